@@ -1,46 +1,89 @@
 #include "index/build_job.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
-#include "index/folder_queue.h"
+#include "index/index_in_progress.h"
 #include "index/index_progress.h"
 #include "index/index_writer.h"
 #include "index/walk.h"
-#include "platform/file_replace.h"
 #include "platform/listing.h"
+#include "platform/private_file.h"
 
 namespace {
 
 std::atomic<bool> BuildClaimed{false};
+std::atomic<bool> StopRequested{false};
+std::atomic<void (*)(BuildStep)> StepHook{nullptr};
+std::atomic<bool> ReadAheadOn{true};
+std::atomic<uint32_t> TemporaryCount{0};
+
+void Step(BuildStep step) {
+    if (auto hook = StepHook.load()) hook(step);
+}
+
+// The index's folder ("" for the current one) and its own name.
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    const size_t cut = path.find_last_of("/\\");
+    folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (cut == 0) folder = path.substr(0, 1);  // the root folder
+}
+
+// A file of this build's own beside the index; a name taken by anything,
+// a folder included, is passed over.
+bool CreateTemporary(IndexWriter& stream, const std::string& indexPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = indexPath + "." + std::to_string(CurrentProcessNumber()) + "-" +
+                                 std::to_string(++TemporaryCount) + ".tmp";
+        if (stream.Open(path.c_str())) return true;
+    }
+    return false;
+}
+
+template <typename Walk>
+IndexBuildFailure WriteIndex(const std::string& indexPath, Walk walk) {
+    std::string folder, name;
+    SplitPath(indexPath, folder, name);
+    RemoveStaleFiles(folder,
+                     [&name](const std::string& file) { return IsTemporaryIndexName(file, name); });
+    // On the heap: a stream that outlives the worker when the process ends.
+    auto stream = std::make_unique<IndexWriter>();
+    if (!CreateTemporary(*stream, indexPath)) return kBuildCannotCreate;
+    if (!IndexPresent(indexPath.c_str())) SetIndexInProgress(indexPath, stream->Path());
+    {
+        FolderWalk walker(*stream, ReadAheadOn ? FolderWalk::kReadAhead : FolderWalk::kNoReadAhead,
+                          &StopRequested);
+        walk(walker, *stream);
+    }
+    if (StopRequested) return kBuildStopped;
+    if (!stream->Finish()) return kBuildWriteFailed;
+    Step(BuildStep::BeforeReplace);
+    if (!stream->PutInPlace(indexPath)) return kBuildReplaceFailed;
+    stream->Close();
+    Step(BuildStep::AfterReplace);
+    return kBuildOk;
+}
 
 // Writes a new index through walk and puts it in the place of indexPath,
-// then raises Done.
+// then raises Done. Nothing thrown leaves the worker.
 template <typename Walk>
 uint32_t RunBuild(const char* indexPath, Walk walk) {
     IndexProgress.Done = 0;
     IndexProgress.Failure = kBuildOk;
-    const std::string temporary = TemporaryIndexPath(indexPath);
-    IndexBuildFailure failure = kBuildOk;
-    {
-        IndexWriter stream;
-        if (!stream.Open(temporary.c_str())) {
-            failure = kBuildCannotCreate;
-        } else {
-            try {
-                walk(stream);
-            } catch (const std::bad_alloc&) {
-                failure = kBuildOutOfMemory;
-            }
-            if (!stream.Close() && failure == kBuildOk) failure = kBuildWriteFailed;
-            if (failure == kBuildOk && !ReplaceFileWith(indexPath, temporary.c_str())) {
-                failure = kBuildReplaceFailed;
-            }
-            if (failure != kBuildOk) RemoveFileAt(temporary.c_str());
-        }
+    IndexBuildFailure failure;
+    try {
+        failure = WriteIndex(indexPath, walk);
+    } catch (const std::bad_alloc&) {
+        failure = kBuildOutOfMemory;
+    } catch (...) {
+        failure = kBuildFailed;
     }
-    FolderQueue.Clear();
+    ClearIndexInProgress();
+    IndexProgress.IndexKept = failure != kBuildOk && IndexPresent(indexPath) ? 1 : 0;
     IndexProgress.Failure = failure;
     IndexProgress.Done = 1;
     ReleaseIndexBuild();
@@ -51,7 +94,9 @@ uint32_t RunBuild(const char* indexPath, Walk walk) {
 
 bool ClaimIndexBuild() {
     bool expected = false;
-    return BuildClaimed.compare_exchange_strong(expected, true);
+    if (!BuildClaimed.compare_exchange_strong(expected, true)) return false;
+    StopRequested = false;
+    return true;
 }
 
 void ReleaseIndexBuild() {
@@ -62,6 +107,43 @@ bool IndexBuildRunning() {
     return BuildClaimed;
 }
 
+bool StopIndexBuild(std::chrono::milliseconds timeout) {
+    if (!IndexBuildRunning()) return true;
+    StopRequested = true;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (IndexBuildRunning() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !IndexBuildRunning();
+}
+
+bool IsTemporaryIndexName(const std::string& name, const std::string& indexName) {
+    if (name == indexName + ".tmp") return true;
+    // indexName "." digits "-" digits ".tmp"
+    const std::string suffix = ".tmp";
+    if (name.size() <= indexName.size() + 1 + suffix.size() ||
+        name.compare(0, indexName.size(), indexName) != 0 || name[indexName.size()] != '.' ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    const std::string middle =
+        name.substr(indexName.size() + 1, name.size() - indexName.size() - 1 - suffix.size());
+    const size_t dash = middle.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == middle.size()) return false;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return false;
+    }
+    return true;
+}
+
+void SetBuildStepHook(void (*hook)(BuildStep)) {
+    StepHook = hook;
+}
+
+void SetBuildReadAhead(bool on) {
+    ReadAheadOn = on;
+}
+
 uint32_t BuildIndex(void*) {
     return BuildIndexInto(kIndexFileName);
 }
@@ -69,20 +151,20 @@ uint32_t BuildIndex(void*) {
 uint32_t BuildIndexInto(const char* indexPath) {
     const ListingService& drives = CurrentListingService();
     if (drives.SingleRootDrive) {
-        return RunBuild(indexPath, [](IndexWriter& stream) { WalkTree("", stream); });
+        return RunBuild(indexPath, [](FolderWalk& walker, IndexWriter&) { walker.WalkTree(""); });
     }
     const uint32_t mask = drives.LogicalDrives();
-    return RunBuild(indexPath, [&drives, mask](IndexWriter& stream) {
-        for (char letter = 'c'; letter <= 'z' && !stream.Failed(); ++letter) {
+    return RunBuild(indexPath, [&drives, mask](FolderWalk& walker, IndexWriter& stream) {
+        for (char letter = 'c'; letter <= 'z' && !stream.Failed() && !StopRequested; ++letter) {
             if (!(mask & (1u << (letter - 'a')))) continue;
             const char drive[3] = {letter, ':', '\0'};
             const int type = drives.DriveType(drive);
             if (type == kDriveCdrom || type == kDriveRemote) continue;
-            WalkTree(drive, stream);
+            walker.WalkTree(drive);
         }
     });
 }
 
 uint32_t BuildFolderIndex(const char* root, const char* indexPath) {
-    return RunBuild(indexPath, [root](IndexWriter& stream) { WalkTree(root, stream); });
+    return RunBuild(indexPath, [root](FolderWalk& walker, IndexWriter&) { walker.WalkTree(root); });
 }

@@ -1,105 +1,100 @@
 #include "index/folder_queue.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
 namespace {
-constexpr size_t kChunkBytes = 64 * 1024;
+// Listings kept for reuse, so that a folder's entries cost no allocation.
+constexpr size_t kSpareListings = 64;
+}  // namespace
+
+std::unique_ptr<FolderListing> FolderQueue::SpareLocked() {
+    if (Spare.empty()) return std::make_unique<FolderListing>();
+    std::unique_ptr<FolderListing> listing = std::move(Spare.back());
+    Spare.pop_back();
+    return listing;
 }
 
-// Each path is stored as its length (a size_t) and its bytes.
-struct PathQueue::Chunk {
-    Chunk* Next;
-    size_t Capacity;
-    size_t Used;
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
-};
-
-PathQueue FolderQueue;
-
-PathQueue::~PathQueue() {
-    Clear();
-    Release(Spare);
-    Spare = nullptr;
-}
-
-PathQueue::Chunk* PathQueue::NewChunk(size_t capacity) {
-    Chunk* chunk;
-    if (capacity <= kChunkBytes && Spare != nullptr) {
-        chunk = Spare;
-        Spare = nullptr;
-    } else {
-        if (capacity < kChunkBytes) capacity = kChunkBytes;
-        void* memory = std::malloc(sizeof(Chunk) + capacity);
-        if (memory == nullptr) throw std::bad_alloc();
-        chunk = static_cast<Chunk*>(memory);
-        chunk->Capacity = capacity;
-        Held += capacity;
+FolderQueue::Slot* FolderQueue::ClaimNextLocked() {
+    // The front is never held back: nothing is listed ahead while it waits.
+    if (Claimed >= Slots.size() ||
+        (Claimed > 0 && (AheadEntries >= kAheadEntries || Claimed >= kAheadFolders))) {
+        return nullptr;
     }
-    chunk->Next = nullptr;
-    chunk->Used = 0;
-    return chunk;
+    Slot& slot = Slots[Claimed++];
+    slot.Is = State::Claimed;
+    slot.Listing = SpareLocked();
+    return &slot;
 }
 
-void PathQueue::Release(Chunk* chunk) {
-    if (chunk == nullptr) return;
-    if (Spare == nullptr && chunk->Capacity == kChunkBytes) {
-        Spare = chunk;
-        return;
+void FolderQueue::ListClaimed(Slot& slot, std::unique_lock<std::mutex>& hold) {
+    // The slot stays where it is: only its own taker removes it, once listed.
+    hold.unlock();
+    ListFolder(slot.Folder.DiskPath(), *slot.Listing);
+    hold.lock();
+    slot.Is = State::Listed;
+    AheadEntries += slot.Listing->Entries.size();
+    Changed.notify_all();
+}
+
+void FolderQueue::Append(std::vector<QueuedFolder>& found) {
+    if (found.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        for (QueuedFolder& folder : found)
+            Slots.push_back(Slot{std::move(folder), State::Waiting, nullptr});
     }
-    Held -= chunk->Capacity;
-    std::free(chunk);
+    found.clear();
+    Changed.notify_all();
 }
 
-void PathQueue::Append(const char* path, size_t length) {
-    const size_t need = sizeof(size_t) + length;
-    if (Tail == nullptr || Tail->Capacity - Tail->Used < need) {
-        Chunk* chunk = NewChunk(need);
-        if (Tail == nullptr) {
-            Head = chunk;
-            ReadOffset = 0;
-        } else {
-            Tail->Next = chunk;
+bool FolderQueue::TakeNext(QueuedFolder& folder, std::unique_ptr<FolderListing>& listing) {
+    std::unique_lock<std::mutex> hold(Lock);
+    if (listing && Spare.size() < kSpareListings) {
+        listing->Clear();
+        Spare.push_back(std::move(listing));
+    }
+    listing.reset();
+    if (Slots.empty()) return false;
+    for (;;) {
+        Slot& front = Slots.front();
+        if (front.Is == State::Listed) break;
+        // The front when it waits; otherwise the other thread lists it, and
+        // the next waiting folder is listed here meanwhile.
+        if (Slot* next = ClaimNextLocked()) {
+            ListClaimed(*next, hold);
+            continue;
         }
-        Tail = chunk;
+        Changed.wait(hold);
     }
-    char* at = Tail->Bytes() + Tail->Used;
-    std::memcpy(at, &length, sizeof(size_t));
-    std::memcpy(at + sizeof(size_t), path, length);
-    Tail->Used += need;
-    ++Count;
-}
-
-bool PathQueue::Take(std::string& out) {
-    if (Count == 0) return false;
-    if (ReadOffset == Head->Used) {  // this chunk is used up: the next one holds the path
-        Chunk* done = Head;
-        Head = Head->Next;
-        ReadOffset = 0;
-        Release(done);
-    }
-    const char* at = Head->Bytes() + ReadOffset;
-    size_t length;
-    std::memcpy(&length, at, sizeof(size_t));
-    out.assign(at + sizeof(size_t), length);
-    ReadOffset += sizeof(size_t) + length;
-    if (--Count == 0) {  // keep nothing for an empty queue but the spare
-        Chunk* last = Head;
-        Head = Tail = nullptr;
-        ReadOffset = 0;
-        Release(last);
-    }
+    Slot& front = Slots.front();
+    folder = std::move(front.Folder);
+    listing = std::move(front.Listing);
+    AheadEntries -= listing->Entries.size();
+    Slots.pop_front();
+    --Claimed;
+    hold.unlock();
+    Changed.notify_all();  // room to read ahead again
     return true;
 }
 
-void PathQueue::Clear() {
-    while (Head != nullptr) {
-        Chunk* next = Head->Next;
-        Release(Head);
-        Head = next;
+void FolderQueue::ListAhead() {
+    std::unique_lock<std::mutex> hold(Lock);
+    while (!Stopping) {
+        if (Slot* slot = ClaimNextLocked()) {
+            ListClaimed(*slot, hold);
+        } else {
+            Changed.wait(hold);
+        }
     }
-    Tail = nullptr;
-    ReadOffset = 0;
-    Count = 0;
+}
+
+void FolderQueue::Stop() {
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Stopping = true;
+    }
+    Changed.notify_all();
+}
+
+size_t FolderQueue::Waiting() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Slots.size();
 }

@@ -21,24 +21,36 @@ inline const char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
-size_t FormatIndexLine(const char* folder, const char* name, uint32_t size, char* out,
-                       size_t outSize) {
-    const size_t folderLength = strlen(folder);
-    const size_t nameLength = strlen(name);
-    // eight digits, a space, folder, separator, name, CR LF and a terminator
-    const size_t lineLength = 8 + 1 + folderLength + 1 + nameLength + 2;
-    if (out == nullptr || lineLength + 1 > outSize) return 0;
+void EncodeFolderPart(const char* folder, size_t length, std::string& out) {
+    out.resize(length + 2);
+    out[0] = ' ';
+    // Spaces become '?' so that the reader's "%s" takes the path whole.
+    for (size_t i = 0; i < length; ++i) out[1 + i] = folder[i] == ' ' ? '?' : folder[i];
+    out[1 + length] = kPathSeparator;
+}
 
+size_t FormatEntryLine(uint32_t size, const std::string& folderPart, const char* name,
+                       size_t nameLength, char* out) {
     char* p = out;
     for (int shift = 28; shift >= 0; shift -= 4) *p++ = kHexDigits[(size >> shift) & 0xF];
-    *p++ = ' ';
-    // Spaces become '?' so that the reader's "%s" takes the path whole.
-    for (size_t i = 0; i < folderLength; ++i) *p++ = folder[i] == ' ' ? '?' : folder[i];
-    *p++ = kPathSeparator;
-    for (size_t i = 0; i < nameLength; ++i) *p++ = name[i] == ' ' ? '?' : name[i];
+    std::memcpy(p, folderPart.data(), folderPart.size());
+    p += folderPart.size();
+    for (size_t i = 0; i < nameLength; ++i) p[i] = name[i] == ' ' ? '?' : name[i];
+    p += nameLength;
     *p++ = '\r';
     *p++ = '\n';
-    *p = '\0';
+    return static_cast<size_t>(p - out);
+}
+
+size_t FormatIndexLine(const char* folder, const char* name, uint32_t size, char* out,
+                       size_t outSize) {
+    const size_t nameLength = strlen(name);
+    std::string folderPart;
+    EncodeFolderPart(folder, strlen(folder), folderPart);
+    const size_t lineLength = EntryLineLength(folderPart.size(), nameLength);
+    if (out == nullptr || lineLength + 1 > outSize) return 0;
+    FormatEntryLine(size, folderPart, name, nameLength, out);
+    out[lineLength] = '\0';
     return lineLength;
 }
 

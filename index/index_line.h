@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/path_form.h"
 
@@ -33,6 +34,17 @@ struct IndexEntry {
 // terminator do not fit in outSize bytes.
 size_t FormatIndexLine(const char* folder, const char* name, uint32_t size, char* out,
                        size_t outSize);
+
+// What the lines of one folder's entries share after the size field: a space,
+// the folder's encoded path and the separator. Made once per folder.
+void EncodeFolderPart(const char* folder, size_t length, std::string& out);
+// The bytes of an entry's line (not zero-terminated) from the folder part:
+// out has room for EntryLineLength bytes. Returns their count.
+inline size_t EntryLineLength(size_t folderPartLength, size_t nameLength) {
+    return 8 + folderPartLength + nameLength + 2;
+}
+size_t FormatEntryLine(uint32_t size, const std::string& folderPart, const char* name,
+                       size_t nameLength, char* out);
 
 // Parses one line piece as read (zero-terminated, at most kMaxLinePiece
 // bytes) the way sscanf(line, "%x %s") would, then restores the spaces.

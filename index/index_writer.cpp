@@ -1,58 +1,86 @@
 #include "index/index_writer.h"
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
+
 constexpr size_t kBufferSize = 256 * 1024;
+
+std::atomic<int64_t> FlushIntervalMs{100};
+
+}  // namespace
+
+void SetIndexFlushInterval(std::chrono::milliseconds interval) {
+    FlushIntervalMs = interval.count();
 }
 
 IndexWriter::IndexWriter() : Buffer(new char[kBufferSize]) {}
 
 IndexWriter::~IndexWriter() {
-    if (File != nullptr) std::fclose(File);
-    delete[] Buffer;
+    Discard();
 }
 
 bool IndexWriter::Open(const char* path) {
-    if (File != nullptr) Close();
+    Discard();
     Used = 0;
     Failure = false;
-    File = std::fopen(path, "wb");
-    if (File == nullptr) return false;
-    std::setvbuf(File, nullptr, _IONBF, 0);  // our own buffer is enough
-    return true;
+    LastFlush = std::chrono::steady_clock::now();
+    return File.Create(path);
 }
 
 bool IndexWriter::Flush() {
-    if (Used > 0 && !Failure) {
-        if (std::fwrite(Buffer, 1, Used, File) != Used) Failure = true;
-    }
+    if (Used > 0 && !Failure && !File.Write(Buffer.get(), Used)) Failure = true;
     Used = 0;
+    LastFlush = std::chrono::steady_clock::now();
     return !Failure;
+}
+
+char* IndexWriter::Reserve(size_t count) {
+    if (Failure || !File.IsOpen()) {
+        Failure = true;
+        return nullptr;
+    }
+    if (Used + count > kBufferSize && !Flush()) return nullptr;
+    if (count > kBufferSize) return nullptr;  // no line comes near it
+    return Buffer.get() + Used;
 }
 
 void IndexWriter::Write(const char* bytes, size_t count) {
-    if (Failure || File == nullptr) {
-        Failure = true;
+    if (count > kBufferSize) {
+        if (Flush() && !File.Write(bytes, count)) Failure = true;
         return;
     }
-    if (Used + count > kBufferSize && !Flush()) return;
-    if (count >= kBufferSize) {
-        if (std::fwrite(bytes, 1, count, File) != count) Failure = true;
-        return;
+    if (char* room = Reserve(count)) {
+        std::memcpy(room, bytes, count);
+        Commit(count);
     }
-    std::memcpy(Buffer + Used, bytes, count);
-    Used += count;
 }
 
-bool IndexWriter::Close() {
-    if (File == nullptr) return false;
+void IndexWriter::FlushIfDue() {
+    if (Used == 0 || Failure) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - LastFlush >= std::chrono::milliseconds(FlushIntervalMs.load())) Flush();
+}
+
+bool IndexWriter::Finish() {
+    if (!File.IsOpen()) return false;
     Flush();
-    if (std::fclose(File) != 0) Failure = true;
-    File = nullptr;
     return !Failure;
 }
 
-std::string TemporaryIndexPath(const char* indexPath) {
-    return std::string(indexPath) + ".tmp";
+bool IndexWriter::PutInPlace(const std::string& target) {
+    return Finish() && File.PutInPlace(target);
+}
+
+bool IndexWriter::Close() {
+    const bool written = Finish();
+    File.Close();
+    return written;
+}
+
+void IndexWriter::Discard() {
+    File.Discard();
+    Used = 0;
 }

@@ -1,34 +1,55 @@
-// The stream the walk writes index lines to: buffered, and it remembers
-// whether every write reached the file.
+// The stream the walk writes index lines to: buffered, written to a file of
+// the build's own, and it remembers whether every write reached the file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/private_file.h"
 
 class IndexWriter {
 public:
     IndexWriter();
     IndexWriter(const IndexWriter&) = delete;
     IndexWriter& operator=(const IndexWriter&) = delete;
-    ~IndexWriter();
+    ~IndexWriter();  // a file neither closed nor put in place is removed
 
-    // Creates or empties the file at path, written byte for byte.
+    // Creates the file at path, which must not exist yet.
     bool Open(const char* path);
+    // Room for count bytes, to be filled and then committed; nullptr after a
+    // failed write (nothing more reaches the file then).
+    char* Reserve(size_t count);
+    void Commit(size_t count) { Used += count; }
     void Write(const char* bytes, size_t count);
-    // True when every write and the close succeeded.
-    bool Close();
+    // Writes out what the buffer holds once it has held lines for a while,
+    // so that a search during the build sees recent lines.
+    void FlushIfDue();
     // A write has failed; the lines after it are not written.
     bool Failed() const { return Failure; }
+
+    // Writes out the rest; true when every write succeeded.
+    bool Finish();
+    // Puts the finished file in the place of target, in the same folder.
+    bool PutInPlace(const std::string& target);
+    // Finishes and closes, keeping the file; true when every write succeeded.
+    bool Close();
+    // Closes and removes the file unless it was put in place.
+    void Discard();
+
+    const std::string& Path() const { return File.Path(); }
 
 private:
     bool Flush();
 
-    std::FILE* File = nullptr;
-    char* Buffer;
+    PrivateFile File;
+    std::unique_ptr<char[]> Buffer;
     size_t Used = 0;
     bool Failure = false;
+    std::chrono::steady_clock::time_point LastFlush;
 };
 
-// The file a build writes before it takes the index's place.
-std::string TemporaryIndexPath(const char* indexPath);
+// How long lines may wait in the buffer before FlushIfDue writes them out;
+// tests make it 0 so that every folder reaches the file at once.
+void SetIndexFlushInterval(std::chrono::milliseconds interval);

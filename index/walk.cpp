@@ -1,47 +1,11 @@
 #include "index/walk.h"
 
-#include <cstring>
-#include <string>
-#include <vector>
+#include <exception>
+#include <system_error>
 
-#include "index/folder_queue.h"
 #include "index/index_line.h"
 #include "index/index_progress.h"
-#include "platform/listing.h"
 #include "platform/path_form.h"
-
-namespace {
-
-char* PutNumber(char* at, int32_t value) {
-    char digits[12];
-    size_t count = 0;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *at++ = '-';
-    while (count > 0) *at++ = digits[--count];
-    return at;
-}
-
-// Ends the listing however the call ends (a queue that cannot grow throws).
-class ListingCloser {
-public:
-    explicit ListingCloser(ZadeListing* listing) : Listing(listing) {}
-    ~ListingCloser() { ZadeClose(Listing); }
-    ListingCloser(const ListingCloser&) = delete;
-    ListingCloser& operator=(const ListingCloser&) = delete;
-
-private:
-    ZadeListing* Listing;
-};
-
-bool IsDotName(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-}  // namespace
 
 int32_t ProgressPercent(int32_t readPos, int32_t queueLength) {
     // Each step is rounded to double on its own, also where the FPU holds
@@ -52,79 +16,98 @@ int32_t ProgressPercent(int32_t readPos, int32_t queueLength) {
     return static_cast<int32_t>(product);
 }
 
-size_t FormatStatusText(int32_t entries, int32_t readPos, int32_t queueLength, const char* path,
-                        size_t pathLength, char* out) {
-    char* at = out;
-    *at++ = '[';
-    at = PutNumber(at, entries);
-    *at++ = ':';
-    *at++ = ' ';
-    at = PutNumber(at, readPos);
-    *at++ = '/';
-    at = PutNumber(at, queueLength);
-    *at++ = ']';
-    *at++ = ' ';
-    size_t length = static_cast<size_t>(at - out);
-    size_t room = kStatusLineSize - 1 - length;
-    if (pathLength > room) pathLength = room;
-    std::memcpy(at, path, pathLength);
-    length += pathLength;
-    out[length] = '\0';
-    return length;
+FolderWalk::FolderWalk(IndexWriter& stream, ReadAhead readAhead, const std::atomic<bool>* stop)
+    : Stream(stream), Stop(stop), Listing(std::make_unique<FolderListing>()) {
+    if (readAhead == kReadAhead) {
+        try {
+            ReadAheadThread = std::thread([this] { Folders.ListAhead(); });
+        } catch (const std::system_error&) {
+            // No second thread: every folder is listed at its turn.
+        }
+    }
 }
 
-int32_t WalkFolder(const char* folder, IndexWriter& stream) {
-    int32_t entries = IndexProgress.EntryCount.load(std::memory_order_relaxed);
-    int32_t readPos = IndexProgress.ReadPos.load(std::memory_order_relaxed);
-    int32_t queueLength = IndexProgress.QueueLength.load(std::memory_order_relaxed);
+FolderWalk::~FolderWalk() {
+    Folders.Stop();
+    if (ReadAheadThread.joinable()) ReadAheadThread.join();
+}
 
-    std::string current;
+int32_t FolderWalk::WalkFolder(const char* folder) {
+    QueuedFolder current;
     if (folder != nullptr) {
-        current = folder;
+        current.Shown = folder;
+        if (!Listing) Listing = std::make_unique<FolderListing>();
+        ListFolder(current.Shown, *Listing);
     } else {
-        if (queueLength <= readPos || !FolderQueue.Take(current)) return 0;
-        IndexProgress.ReadPos.store(++readPos, std::memory_order_relaxed);
+        if (BeforeFolder) BeforeFolder();
+        // Taken before it is listed: ReadPos counts the folder being listed.
+        if (Folders.Waiting() == 0) return 0;
+        IndexProgress.ReadPos.fetch_add(1, std::memory_order_relaxed);
+        Folders.TakeNext(current, Listing);
     }
+    if (Listing->Error) std::rethrow_exception(Listing->Error);
+    if (Listing->Started && WriteOut(current, *Listing)) return 1;
+    return Folders.Waiting() > 0 ? 1 : 0;
+}
 
+bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listing) {
+    // A mounted file system met again: its folders have their lines already.
+    if (listing.Identified && !Listed.insert(listing.Identity).second) return false;
+
+    const std::string& shown = folder.Shown;
+    const std::string& onDisk = folder.DiskPath();
+    EncodeFolderPart(shown.data(), shown.size(), FolderPart);
     // Until the first subfolder is met the status shows the listing pattern,
     // then the subfolder most recently queued.
-    std::string statusPath = current;
-    statusPath += kPathSeparator;
-    statusPath += '*';
+    StatusPath.assign(shown);
+    StatusPath += kPathSeparator;
+    StatusPath += '*';
+    bool pathChanged = true;
 
-    ZadeFindData data;
-    ZadeListing* listing = ZadeFirstFileA(statusPath.c_str(), &data);
-    if (listing == nullptr) return queueLength > readPos ? 1 : 0;
-    ListingCloser closer(listing);
-
-    std::vector<char> line(current.size() + kListedNameSize + 16);
-    char status[kStatusLineSize];
-    do {
-        if (IsDotName(data.Name)) continue;
+    int32_t entries = IndexProgress.EntryCount.load(std::memory_order_relaxed);
+    const int32_t readPos = IndexProgress.ReadPos.load(std::memory_order_relaxed);
+    int32_t queueLength = IndexProgress.QueueLength.load(std::memory_order_relaxed);
+    for (const ListedEntry& entry : listing.Entries) {
+        const char* name = listing.Name(entry);
         IndexProgress.EntryCount.store(++entries, std::memory_order_relaxed);
-        // A link or junction gets its line but is never followed: no loops.
-        if ((data.Attributes & kAttrFolder) && !(data.Attributes & kAttrReparsePoint)) {
-            statusPath.assign(current);
-            statusPath += kPathSeparator;
-            statusPath += data.Name;
-            FolderQueue.Append(statusPath.data(), statusPath.size());
+        if (entry.Walked) {
+            QueuedFolder found;
+            found.Shown.reserve(shown.size() + 1 + entry.NameLength);
+            found.Shown.assign(shown).append(1, kPathSeparator).append(name, entry.NameLength);
+            if (!folder.OnDisk.empty() || entry.DiskNameLength != 0) {
+                found.OnDisk.assign(onDisk).append(1, kPathSeparator);
+                if (entry.DiskNameLength != 0)
+                    found.OnDisk.append(listing.Names, entry.DiskNameAt, entry.DiskNameLength);
+                else
+                    found.OnDisk.append(name, entry.NameLength);
+            }
+            StatusPath.assign(found.Shown);
+            pathChanged = true;
+            Found.push_back(std::move(found));
             IndexProgress.QueueLength.store(++queueLength, std::memory_order_relaxed);
         }
-        size_t length = FormatIndexLine(current.c_str(), data.Name, IndexedSize(data.Size),
-                                        line.data(), line.size());
-        stream.Write(line.data(), length);
+        if (char* room = Stream.Reserve(EntryLineLength(FolderPart.size(), entry.NameLength))) {
+            Stream.Commit(FormatEntryLine(entry.Size, FolderPart, name, entry.NameLength, room));
+        }
         IndexProgress.Percent.store(ProgressPercent(readPos, queueLength),
                                     std::memory_order_relaxed);
-        IndexProgress.StatusLine.Set(
-            status, FormatStatusText(entries, readPos, queueLength, statusPath.data(),
-                                     statusPath.size(), status));
-        if (stream.Failed()) break;  // nothing more can reach the file
-    } while (ZadeNextFileA(listing, &data));
-    return 1;
+        if (pathChanged) {
+            IndexProgress.StatusLine.Publish(entries, readPos, queueLength, StatusPath.data(),
+                                             StatusPath.size());
+            pathChanged = false;
+        } else {
+            IndexProgress.StatusLine.Publish(entries, readPos, queueLength);
+        }
+        if (AfterEntry) AfterEntry();
+        if (Stream.Failed()) break;  // nothing more can reach the file
+    }
+    Folders.Append(Found);
+    Stream.FlushIfDue();
+    return true;
 }
 
-void WalkTree(const char* root, IndexWriter& stream) {
-    WalkFolder(root, stream);
-    while (!stream.Failed() && WalkFolder(nullptr, stream) != 0) {
+void FolderWalk::WalkTree(const char* root) {
+    WalkFolder(root);
+    while (!Stream.Failed() && !Stopped() && WalkFolder(nullptr) != 0) {
     }
 }

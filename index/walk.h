@@ -1,30 +1,72 @@
-// The breadth-first folder walk: one folder per call, one index line per entry.
+// The breadth-first folder walk: one folder per call, one index line per
+// entry, the progress record brought up to date after every entry.
+//
+// A folder is listed once, at some moment after its parent's line was written
+// and before its own entries are: at its turn, or earlier on the read-ahead
+// thread (see folder_queue.h). The lines, their order, the counters, Percent
+// and the status text are those of a walk that lists each folder at its turn.
 #pragma once
 
-#include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
+#include "index/folder_queue.h"
 #include "index/index_writer.h"
-
-// Lists folder, or with nullptr the next folder of FolderQueue, into stream,
-// updating IndexProgress after every entry. Returns 1 after a listing, 0
-// when called without a folder on a drained queue; when the listing cannot
-// start, 1 while folders wait in the queue, else 0.
-int32_t WalkFolder(const char* folder, IndexWriter& stream);
-
-// Lists root and then the queue until it is drained or a write fails.
-void WalkTree(const char* root, IndexWriter& stream);
 
 // ReadPos / QueueLength * 100, in double precision, truncated.
 int32_t ProgressPercent(int32_t readPos, int32_t queueLength);
 
-// "[entries: readPos/queueLength] path" into out (kStatusLineSize bytes), cut
-// to fit; returns its length.
-size_t FormatStatusText(int32_t entries, int32_t readPos, int32_t queueLength, const char* path,
-                        size_t pathLength, char* out);
+class FolderWalk {
+public:
+    enum ReadAhead { kReadAhead, kNoReadAhead };
 
-// The size an index line records: sizes of 4 GiB and more read ffffffff, so
-// that they still pass every minimum size.
-inline uint32_t IndexedSize(uint64_t size) {
-    return size > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(size);
-}
+    // Writes lines to stream; stop, when given, ends the walk between folders.
+    explicit FolderWalk(IndexWriter& stream, ReadAhead readAhead = kReadAhead,
+                        const std::atomic<bool>* stop = nullptr);
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
+    ~FolderWalk();  // ends the read-ahead thread
+
+    // Lists folder, or with nullptr the next folder of the queue, into the
+    // stream. Returns 1 after a listing, 0 when called without a folder on a
+    // drained queue; when the listing cannot start, 1 while folders wait in
+    // the queue, else 0.
+    int32_t WalkFolder(const char* folder);
+    // Lists root and then the queue until it is drained, a write fails or
+    // the walk is stopped.
+    void WalkTree(const char* root);
+
+    size_t FoldersWaiting() const { return Folders.Waiting(); }
+
+    // For tests: called at each folder's turn, before it is taken, and after
+    // each entry's progress is published.
+    std::function<void()> BeforeFolder;
+    std::function<void()> AfterEntry;
+
+private:
+    struct IdentityHash {
+        size_t operator()(const FolderIdentity& id) const {
+            return std::hash<uint64_t>()(id.File * 0x9E3779B97F4A7C15ull ^ id.Volume);
+        }
+    };
+
+    // Writes out one listed folder's entries; false when it was listed before.
+    bool WriteOut(const QueuedFolder& folder, const FolderListing& listing);
+    bool Stopped() const { return Stop != nullptr && Stop->load(std::memory_order_relaxed); }
+
+    IndexWriter& Stream;
+    const std::atomic<bool>* Stop;
+    FolderQueue Folders;
+    std::thread ReadAheadThread;
+    std::unordered_set<FolderIdentity, IdentityHash> Listed;
+    std::unique_ptr<FolderListing> Listing;
+    std::vector<QueuedFolder> Found;
+    std::string FolderPart;
+    std::string StatusPath;
+};

@@ -1,7 +1,15 @@
 // Folder listing and drive queries: the services the index build relies on.
 //
-// listing_win32.cpp and listing_posix.cpp implement them; a test may put a
-// scripted service of its own in their place with SetListingService.
+// A folder is named to the listing by its disk path: the path as the file
+// system spells it, which on Windows is the wide path kept as WTF-8 bytes.
+// Each entry comes with its name as the index records it (on Windows the
+// ANSI form of the wide name, '?' and best-fit letters included) and, where
+// that name does not reach the entry on disk, with its disk name as well.
+//
+// listing_win32.cpp and listing_posix.cpp implement the services; a test may
+// put a scripted service of its own in their place with SetListingService.
+// Listings may run on two threads at once, so a service keeps no state
+// between listings that is not its own to guard.
 #pragma once
 
 #include <cstddef>
@@ -27,13 +35,34 @@ inline constexpr size_t kListedNameSize = 1024;
 struct ZadeFindData {
     uint32_t Attributes;
     uint64_t Size;               // whole size; folders report 0
-    char Name[kListedNameSize];  // long name, zero-terminated
+    char Name[kListedNameSize];  // the name the index records, zero-terminated
+    // How the file system spells the name where Name does not; empty when it does.
+    char DiskName[kListedNameSize];
+    // A folder with the reparse bit that is a mounted file system, not a link.
+    bool MountPoint;
+};
+
+// Whether the walk lists the entry's contents: folders, but never a link or
+// a junction; a mounted file system counts as a folder.
+inline bool IsFolderToWalk(const ZadeFindData& data) {
+    return (data.Attributes & kAttrFolder) &&
+           (!(data.Attributes & kAttrReparsePoint) || data.MountPoint);
+}
+
+// Which folder a listing lists, where the system tells it cheaply: two
+// listings with the same identity list the same folder.
+struct FolderIdentity {
+    uint64_t Volume;
+    uint64_t File;
+    bool operator==(const FolderIdentity& other) const {
+        return Volume == other.Volume && File == other.File;
+    }
 };
 
 struct ZadeListing;  // opaque, owned by the service that made it
 
 struct ListingService {
-    // pattern is a folder path followed by the separator and '*'.
+    // pattern is a folder's disk path followed by the separator and '*'.
     ZadeListing* (*FirstFile)(const char* pattern, ZadeFindData* data);
     bool (*NextFile)(ZadeListing* listing, ZadeFindData* data);
     void (*Close)(ZadeListing* listing);
@@ -42,6 +71,8 @@ struct ListingService {
     // True where the file system has one root, the drive named by the empty
     // text (paths then read /usr/bin); LogicalDrives and DriveType go unasked.
     bool SingleRootDrive;
+    // The listed folder's identity; false where it is not known. May be nullptr.
+    bool (*Identify)(ZadeListing* listing, FolderIdentity* identity) = nullptr;
 };
 
 // The platform's own services.
@@ -55,3 +86,5 @@ ZadeListing* ZadeFirstFileA(const char* pattern, ZadeFindData* data);
 // Yields the next entry; false when none is left or on any error.
 bool ZadeNextFileA(ZadeListing* listing, ZadeFindData* data);
 void ZadeClose(ZadeListing* listing);
+// The listed folder's identity, where the services know it.
+bool ZadeIdentify(ZadeListing* listing, FolderIdentity* identity);

@@ -27,3 +27,8 @@ bool ZadeNextFileA(ZadeListing* listing, ZadeFindData* data) {
 void ZadeClose(ZadeListing* listing) {
     CurrentListingService().Close(listing);
 }
+
+bool ZadeIdentify(ZadeListing* listing, FolderIdentity* identity) {
+    const ListingService& service = CurrentListingService();
+    return service.Identify != nullptr && service.Identify(listing, identity);
+}

@@ -1,37 +1,59 @@
-// Listing over opendir/readdir; a stat only where the size is needed.
+// Listing straight from the kernel: getdents64 on the folder's descriptor,
+// with a stat only where the entry's kind is not known or its size is needed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "platform/listing.h"
 #include "platform/mount_table.h"
-#include "platform/parallel_stat.h"
 
-// Entries are read in batches, and the files of a batch are looked at
-// together, so that their stats can be shared with a helper thread.
 struct ZadeListing {
-    struct Entry {
-        size_t NameAt;
-        unsigned char Type;
-        uint64_t Size;
-    };
-    DIR* Folder;
-    std::string Names;  // the batch's names, each zero-terminated
-    std::vector<Entry> Batch;
-    std::vector<size_t> ToStat;
-    size_t Next = 0;
+    int Folder = -1;
+    FolderIdentity Identity{};
+    long Filled = 0;  // bytes of Records from the last read
+    long At = 0;      // the next record
     bool Ended = false;
+    alignas(8) char Records[32 * 1024];
 };
 
 namespace {
+
+// The record getdents64 writes; glibc names no type for it.
+struct KernelDirent {
+    uint64_t Inode;
+    int64_t Offset;
+    unsigned short Length;
+    unsigned char Type;
+    char Name[1];
+};
+
+// One listing kept per thread for the next folder: no allocation per folder.
+thread_local std::unique_ptr<ZadeListing> Spare;
+
+ZadeListing* NewListing() {
+    ZadeListing* listing = Spare.release();
+    if (listing == nullptr) listing = new ZadeListing;
+    listing->Filled = listing->At = 0;
+    listing->Ended = false;
+    return listing;
+}
+
+void Recycle(ZadeListing* listing) {
+    if (Spare == nullptr)
+        Spare.reset(listing);
+    else
+        delete listing;
+}
 
 // Opens a folder for listing, also when its path is longer than the kernel
 // takes in one piece: then part by part, each relative to the last.
@@ -64,81 +86,73 @@ int OpenFolder(const char* path, size_t length) {
     return base;
 }
 
-// Bytes that an index line cannot carry arrive as '?', like characters
-// outside the code page on Windows.
-void CopyName(const char* name, char* out) {
+// Bytes that an index line cannot carry are recorded as '?', like characters
+// outside the code page on Windows; the disk name then keeps the real ones.
+void Describe(const char* name, ZadeFindData* data) {
+    bool changed = false;
     size_t i = 0;
     for (; name[i] != '\0' && i + 1 < kListedNameSize; ++i) {
-        char c = name[i];
-        out[i] = (c == '\r' || c == '\n' || c == '\t' || c == '\v' || c == '\f') ? '?' : c;
+        const char c = name[i];
+        const bool blank = c == '\r' || c == '\n' || c == '\t' || c == '\v' || c == '\f';
+        data->Name[i] = blank ? '?' : c;
+        changed |= blank;
     }
-    out[i] = '\0';
-}
-
-constexpr size_t kBatchSize = 1024;
-
-// Where the type is not known, or the size is needed, a stat decides.
-void Examine(int folderFd, const char* name, ZadeListing::Entry& entry) {
-    struct stat facts;
-    if (fstatat(folderFd, name, &facts, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (S_ISDIR(facts.st_mode)) {
-        entry.Type = DT_DIR;
-    } else if (S_ISLNK(facts.st_mode)) {
-        entry.Type = DT_LNK;
-    } else if (S_ISREG(facts.st_mode)) {
-        entry.Type = DT_REG;
-        entry.Size = static_cast<uint64_t>(facts.st_size);
+    data->Name[i] = '\0';
+    if (changed) {
+        std::memcpy(data->DiskName, name, i);
+        data->DiskName[i] = '\0';
     } else {
-        entry.Type = DT_FIFO;  // any other kind: no folder, no size
+        data->DiskName[0] = '\0';
     }
 }
 
-// Reads the next batch of entries; false when the folder has no more.
-bool Fill(ZadeListing* listing) {
-    listing->Names.clear();
-    listing->Batch.clear();
-    listing->ToStat.clear();
-    listing->Next = 0;
-    while (!listing->Ended && listing->Batch.size() < kBatchSize) {
-        errno = 0;
-        const struct dirent* item = readdir(listing->Folder);
-        if (item == nullptr) {
-            listing->Ended = true;  // the end, or a failure: the listing ends either way
-            break;
-        }
-        if (item->d_type == DT_UNKNOWN || item->d_type == DT_REG) {
-            listing->ToStat.push_back(listing->Batch.size());
-        }
-        listing->Batch.push_back({listing->Names.size(), item->d_type, 0});
-        listing->Names.append(item->d_name, std::strlen(item->d_name) + 1);
+// Reads the next records; false at the end of the folder or on a failure,
+// which ends the listing either way.
+bool Refill(ZadeListing* listing) {
+    if (listing->Ended) return false;
+    const long got =
+        syscall(SYS_getdents64, listing->Folder, listing->Records, sizeof listing->Records);
+    if (got <= 0) {
+        listing->Ended = true;
+        return false;
     }
-    const int folderFd = dirfd(listing->Folder);
-    ShareWithHelper(listing->ToStat.size(), [listing, folderFd](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            ZadeListing::Entry& entry = listing->Batch[listing->ToStat[i]];
-            Examine(folderFd, listing->Names.data() + entry.NameAt, entry);
-        }
-    });
-    return !listing->Batch.empty();
+    listing->Filled = got;
+    listing->At = 0;
+    return true;
 }
 
 bool Next(ZadeListing* listing, ZadeFindData* data) {
-    if (listing->Next == listing->Batch.size() && !Fill(listing)) return false;
-    const ZadeListing::Entry& entry = listing->Batch[listing->Next++];
-    const char* name = listing->Names.data() + entry.NameAt;
-    CopyName(name, data->Name);
+    if (listing->At >= listing->Filled && !Refill(listing)) return false;
+    const auto* record = reinterpret_cast<const KernelDirent*>(listing->Records + listing->At);
+    listing->At += record->Length;
+    const char* name = record->Name;
+    Describe(name, data);
     uint32_t attributes = name[0] == '.' ? kAttrHidden : 0;
-    if (entry.Type == DT_DIR) attributes |= kAttrFolder;
-    if (entry.Type == DT_LNK) attributes |= kAttrReparsePoint;
+    uint64_t size = 0;
+    unsigned char type = record->Type;
+    if (type == DT_REG || type == DT_UNKNOWN) {
+        struct stat facts;
+        if (fstatat(listing->Folder, name, &facts, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(facts.st_mode))
+                type = DT_DIR;
+            else if (S_ISLNK(facts.st_mode))
+                type = DT_LNK;
+            else if (S_ISREG(facts.st_mode))
+                size = static_cast<uint64_t>(facts.st_size);
+        }
+    }
+    if (type == DT_DIR) attributes |= kAttrFolder;
+    if (type == DT_LNK) attributes |= kAttrReparsePoint;
     data->Attributes = attributes;
-    data->Size = entry.Type == DT_REG ? entry.Size : 0;
+    data->Size = size;
+    data->MountPoint = false;
     return true;
 }
 
 void Close(ZadeListing* listing) {
     if (listing == nullptr) return;
-    closedir(listing->Folder);
-    delete listing;
+    close(listing->Folder);
+    Recycle(listing);
 }
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
@@ -147,24 +161,32 @@ ZadeListing* First(const char* pattern, ZadeFindData* data) {
     if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != '/') return nullptr;
     length -= 2;
     if (length == 0) ReloadMountTable();  // each listing of the root sees the mounts anew
-    int fd = OpenFolder(std::string(pattern, length).c_str(), length);
+    const int fd = OpenFolder(std::string(pattern, length).c_str(), length);
     if (fd < 0) return nullptr;
     struct stat facts;
     if (fstat(fd, &facts) != 0 || OnPrunedDevice(major(facts.st_dev), minor(facts.st_dev))) {
         close(fd);
         return nullptr;
     }
-    DIR* folder = fdopendir(fd);
-    if (folder == nullptr) {
+    ZadeListing* listing;
+    try {
+        listing = NewListing();
+    } catch (const std::bad_alloc&) {
         close(fd);
-        return nullptr;
+        throw;
     }
-    ZadeListing* listing = new ZadeListing{folder, {}, {}, {}, 0, false};
+    listing->Folder = fd;
+    listing->Identity = {static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino)};
     if (!Next(listing, data)) {
         Close(listing);
         return nullptr;
     }
     return listing;
+}
+
+bool Identify(ZadeListing* listing, FolderIdentity* identity) {
+    *identity = listing->Identity;
+    return true;
 }
 
 uint32_t NoLetterDrives() {
@@ -174,7 +196,8 @@ int FixedDrive(const char*) {
     return kDriveFixed;
 }
 
-const ListingService kPosixService = {First, Next, Close, NoLetterDrives, FixedDrive, true};
+const ListingService kPosixService = {First,      Next, Close,   NoLetterDrives,
+                                      FixedDrive, true, Identify};
 
 }  // namespace
 

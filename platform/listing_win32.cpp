@@ -1,40 +1,174 @@
-// Listing over Win32's find-file functions, whole 64-bit sizes included.
+// Listing through the wide find-file functions, in the long path form, so
+// that every name and every depth is reached; names are recorded in their
+// ANSI form and kept in their disk form for going further down.
 #include <windows.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "platform/listing.h"
+#include "platform/wide_text_win32.h"
+#include "platform/wine_mounts_win32.h"
+
+struct ZadeListing {
+    HANDLE Find;
+    std::string DiskFolder;    // as the walk named it
+    std::wstring WideFolder;   // in the long form, without the separator
+    std::wstring FinalFolder;  // where the system says the folder is, once asked
+    bool FinalAsked = false;
+};
 
 namespace {
 
-void Describe(const WIN32_FIND_DATAA& found, ZadeFindData* data) {
+// Mount points met in listings, by disk path, with their identity, for the
+// listing of the mounted folder itself. Never destroyed: a build may still
+// list while the process ends.
+struct MountIdentities {
+    std::mutex Lock;
+    std::map<std::string, FolderIdentity> ByPath;
+};
+
+MountIdentities& Mounts() {
+    static MountIdentities* mounts = new MountIdentities;
+    return *mounts;
+}
+
+// Opens a folder itself, links followed; a drive's root is "c:\", not the volume "c:".
+HANDLE OpenFolder(std::wstring path) {
+    if (!path.empty() && path.back() == L':') path += L'\\';
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Where the system says the folder is, links and junctions resolved.
+std::wstring FinalPath(HANDLE folder) {
+    wchar_t buffer[1024];
+    DWORD length = GetFinalPathNameByHandleW(folder, buffer, 1024, FILE_NAME_NORMALIZED);
+    if (length == 0) return std::wstring();
+    if (length < 1024) return std::wstring(buffer, length);
+    std::wstring path(length, L'\0');
+    length = GetFinalPathNameByHandleW(folder, &path[0], length, FILE_NAME_NORMALIZED);
+    path.resize(length);
+    return path;
+}
+
+std::wstring ChildOf(std::wstring folder, const wchar_t* name) {
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    return folder + name;
+}
+
+// A folder with the reparse bit is a mounted file system when the system
+// finds it where the listing found it: a link or a junction resolves to
+// another place. A mount is walked unless its file system is one the walk
+// keeps out of; a mount found again (by its identity) is not.
+bool IsMountToWalk(ZadeListing* listing, const wchar_t* name, const std::string& diskPath) {
+    if (!listing->FinalAsked) {
+        listing->FinalAsked = true;
+        HANDLE folder = OpenFolder(listing->WideFolder);
+        if (folder != INVALID_HANDLE_VALUE) {
+            listing->FinalFolder = FinalPath(folder);
+            CloseHandle(folder);
+        }
+    }
+    if (listing->FinalFolder.empty()) return false;
+    HANDLE entry = OpenFolder(ChildOf(listing->WideFolder, name));
+    if (entry == INVALID_HANDLE_VALUE) return false;
+    const std::wstring resolved = FinalPath(entry);
+    BY_HANDLE_FILE_INFORMATION facts;
+    const bool known = GetFileInformationByHandle(entry, &facts) && facts.dwVolumeSerialNumber != 0;
+    CloseHandle(entry);
+    if (resolved.empty() || resolved != ChildOf(listing->FinalFolder, name)) return false;
+    if (IsPrunedWineMount(resolved)) return false;
+    if (known) {
+        // Under Wine, folders off the drive's own file system report no volume.
+        const FolderIdentity identity{facts.dwVolumeSerialNumber,
+                                      uint64_t{facts.nFileIndexHigh} << 32 | facts.nFileIndexLow};
+        MountIdentities& mounts = Mounts();
+        std::lock_guard<std::mutex> hold(mounts.Lock);
+        mounts.ByPath[diskPath] = identity;
+    }
+    return true;
+}
+
+void Describe(ZadeListing* listing, const WIN32_FIND_DATAW& found, ZadeFindData* data) {
     data->Attributes = found.dwFileAttributes;
     data->Size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
-    static_assert(sizeof(found.cFileName) <= kListedNameSize, "a long name must fit");
-    std::memcpy(data->Name, found.cFileName, sizeof(found.cFileName));
-    data->Name[sizeof(found.cFileName) - 1] = '\0';
+    AnsiForm(found.cFileName, data->Name, sizeof data->Name);
+    data->DiskName[0] = '\0';
+    data->MountPoint = false;
+    bool plain = true;
+    for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) plain &= *c < 0x80;
+    if (!plain) {
+        // At most three bytes a wide character: a name of 255 of them fits.
+        const std::string disk = WideToDisk(found.cFileName, wcslen(found.cFileName));
+        std::memcpy(data->DiskName, disk.c_str(), disk.size() + 1);
+    }
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        std::string diskPath = listing->DiskFolder;
+        diskPath += '\\';
+        diskPath += data->DiskName[0] != '\0' ? data->DiskName : data->Name;
+        data->MountPoint = IsMountToWalk(listing, found.cFileName, diskPath);
+    }
 }
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
     // A drive without a medium fails quietly instead of asking the user.
     static const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     (void)previous;
-    WIN32_FIND_DATAA found;
-    HANDLE handle = FindFirstFileA(pattern, &found);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    Describe(found, data);
-    return reinterpret_cast<ZadeListing*>(handle);
+    size_t length = std::strlen(pattern);
+    if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != '\\') return nullptr;
+    length -= 2;
+    if (length == 2 && pattern[1] == ':') {  // each drive sees the mounts anew
+        ReloadWineMounts();
+        MountIdentities& mounts = Mounts();
+        std::lock_guard<std::mutex> hold(mounts.Lock);
+        mounts.ByPath.clear();
+    }
+    auto* listing = new ZadeListing{INVALID_HANDLE_VALUE, std::string(pattern, length),
+                                    LongPathForm(DiskToWide(pattern, length)), std::wstring()};
+    const std::wstring wide = listing->WideFolder + L"\\*";
+    WIN32_FIND_DATAW found;
+    // The basic form skips the short names, and large fetches save calls;
+    // systems before Windows 7 take neither, and get the plain call.
+    listing->Find = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (listing->Find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+        listing->Find = FindFirstFileW(wide.c_str(), &found);
+    }
+    if (listing->Find == INVALID_HANDLE_VALUE) {
+        delete listing;
+        return nullptr;
+    }
+    Describe(listing, found, data);
+    return listing;
 }
 
 bool Next(ZadeListing* listing, ZadeFindData* data) {
-    WIN32_FIND_DATAA found;
-    if (!FindNextFileA(reinterpret_cast<HANDLE>(listing), &found)) return false;
-    Describe(found, data);
+    WIN32_FIND_DATAW found;
+    if (!FindNextFileW(listing->Find, &found)) return false;
+    Describe(listing, found, data);
     return true;
 }
 
 void Close(ZadeListing* listing) {
-    if (listing != nullptr) FindClose(reinterpret_cast<HANDLE>(listing));
+    if (listing == nullptr) return;
+    FindClose(listing->Find);
+    delete listing;
+}
+
+// Known for the mounts met on the way down: the walk lists no mount twice.
+bool Identify(ZadeListing* listing, FolderIdentity* identity) {
+    MountIdentities& mounts = Mounts();
+    std::lock_guard<std::mutex> hold(mounts.Lock);
+    auto found = mounts.ByPath.find(listing->DiskFolder);
+    if (found == mounts.ByPath.end()) return false;
+    *identity = found->second;
+    mounts.ByPath.erase(found);
+    return true;
 }
 
 uint32_t LogicalDrives() {
@@ -46,7 +180,8 @@ int DriveType(const char* drive) {
     return static_cast<int>(GetDriveTypeA(root));
 }
 
-const ListingService kWin32Service = {First, Next, Close, LogicalDrives, DriveType, false};
+const ListingService kWin32Service = {First,     Next,  Close,   LogicalDrives,
+                                      DriveType, false, Identify};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Which mounted file systems the walk keeps out of: network, optical and
-// pseudo file systems, found in the mount table.
+// pseudo file systems, found by their type in the mount table.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@ bool IsPrunedFileSystemType(const std::string& type);
 struct MountEntry {
     uint32_t Major;
     uint32_t Minor;
+    std::string MountPoint;  // the path where it is mounted, escapes undone
     std::string Type;
 };
 
@@ -18,8 +19,8 @@ struct MountEntry {
 bool ParseMountInfoLine(const std::string& line, MountEntry& entry);
 
 // True when a folder on device (major, minor) lies in a pruned file system,
-// as of the last load of the mount table.
+// as of the last load of the mount table. POSIX only.
 bool OnPrunedDevice(uint32_t major, uint32_t minor);
 
-// Reads the mount table anew.
+// Reads the mount table anew. POSIX only.
 void ReloadMountTable();

@@ -1,23 +1,77 @@
-// The build job over scripted drives: which drives, in which order, and
-// what is left on disk when the index cannot be written.
+// The build job over scripted drives: which drives, in which order, what is
+// left on disk when the index cannot be written, and how a build ends.
 #include "index/build_job.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
-#include "fake_listing.h"
-#include "index/folder_queue.h"
+#include "index/index_in_progress.h"
 #include "index/index_progress.h"
 #include "index/index_writer.h"
-#include "test_files.h"
+#include "tests/indexer/fake_listing.h"
+#include "tests/indexer/test_files.h"
 
 namespace {
 
 using F = FakeListing;
 
+// The temporary files a build left in folder.
+std::vector<std::string> Leftovers(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        const std::string name = item.path().filename().string();
+        if (item.is_regular_file() && IsTemporaryIndexName(name, "index.txt")) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Holds the worker where a test wants it, until the test lets it go.
+class Gate {
+public:
+    void Close() {
+        std::lock_guard<std::mutex> hold(Lock);
+        Open = false;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Open = true;
+        }
+        Changed.notify_all();
+    }
+    // On the worker: waits while the gate is closed.
+    void Pass() {
+        std::unique_lock<std::mutex> hold(Lock);
+        Reached = true;
+        Changed.notify_all();
+        Changed.wait(hold, [this] { return Open; });
+    }
+    void AwaitArrival() {
+        std::unique_lock<std::mutex> hold(Lock);
+        Changed.wait(hold, [this] { return Reached; });
+        Reached = false;
+    }
+
+private:
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Open = true;
+    bool Reached = false;
+};
+
 class BuildJobTest : public ::testing::Test {
 protected:
+    void TearDown() override {
+        SetBuildStepHook(nullptr);
+        SetIndexFlushInterval(std::chrono::milliseconds(100));
+    }
     // Starts the job the way the progress window does and waits for its end.
     void Build() {
         ASSERT_TRUE(ClaimIndexBuild());
@@ -26,12 +80,13 @@ protected:
         worker.join();
         EXPECT_EQ(IndexProgress.Done, 1);
         EXPECT_FALSE(IndexBuildRunning());
-        EXPECT_EQ(Listing.OpenListings, 0);
+        EXPECT_EQ(Listing.OpenListings(), 0);
+        EXPECT_EQ(Leftovers(Folder.Path), std::vector<std::string>());
     }
     // Every drive the job asked to list, in order.
     std::vector<std::string> Roots() const {
         std::vector<std::string> roots;
-        for (const std::string& p : Listing.Patterns) {
+        for (const std::string& p : Listing.Patterns()) {
             if (p.size() == 4) roots.push_back(p.substr(0, 2));
         }
         return roots;
@@ -74,7 +129,7 @@ TEST_F(BuildJobTest, WalksEligibleDrivesInLetterOrder) {
     for (const DriveCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Listing.DriveMask = 0;
-        Listing.Patterns.clear();
+        Listing.ClearPatterns();
         Listing.Folders.clear();
         for (const auto& [name, type] : c.Drives) Drive(name, type);
         Build();
@@ -106,51 +161,172 @@ TEST_F(BuildJobTest, DrivesShareOneQueueAndEachIsCompleteBeforeTheNext) {
     EXPECT_EQ(IndexProgress.QueueLength, 3);
     EXPECT_EQ(IndexProgress.ReadPos, 3);
     EXPECT_EQ(IndexProgress.Percent, 66) << "set with the last entry, e:\\w, at 2 of 3";
-    EXPECT_EQ(FolderQueue.Waiting(), 0u);
 }
 
 TEST_F(BuildJobTest, ANewIndexReplacesTheOldOneOnlyWhenComplete) {
     WriteWhole(Index, "00000001 c:\\old\r\n");
     Drive("c:");
-    bool sawOldIndexMidway = false;
-    Listing.BeforeEntry = [&] { sawOldIndexMidway = ReadWhole(Index) == "00000001 c:\\old\r\n"; };
+    std::atomic<bool> sawOldIndexMidway{false};
+    Listing.BeforeEntry = [&] {
+        if (ReadWhole(Index) == "00000001 c:\\old\r\n") sawOldIndexMidway = true;
+    };
     Build();
     EXPECT_TRUE(sawOldIndexMidway) << "a search during the build reads the earlier index";
     EXPECT_EQ(IndexLines(Index), (std::vector<std::string>{Sep("00000000 c:\\on-c")}));
-    EXPECT_FALSE(fs::exists(TemporaryIndexPath(Index.string().c_str())));
 }
 
-TEST_F(BuildJobTest, AnIndexThatCannotBeCreatedKeepsTheOldOne) {
-    const std::string old = "0000002a c:\\kept?as?it?was\r\n";
-    WriteWhole(Index, old);
+TEST_F(BuildJobTest, DoneIsRaisedOnlyOnceTheIndexIsClosedAndInPlace) {
+    static Gate* gate;
+    static std::atomic<int> heldAt;
+    Gate here;
+    gate = &here;
+    WriteWhole(Index, "00000001 c:\\old\r\n");
     Drive("c:");
-    const fs::path temporary = TemporaryIndexPath(Index.string().c_str());
-    fs::create_directory(temporary);  // its name taken by a folder
-    Build();
-    EXPECT_EQ(IndexProgress.Failure, kBuildCannotCreate);
-    EXPECT_EQ(ReadWhole(Index), old);
-    EXPECT_TRUE(fs::is_directory(temporary)) << "only a file of the build's own is removed";
+    for (BuildStep step : {BuildStep::BeforeReplace, BuildStep::AfterReplace}) {
+        SCOPED_TRACE(step == BuildStep::BeforeReplace ? "before the replace" : "after it");
+        heldAt = static_cast<int>(step);
+        SetBuildStepHook([](BuildStep reached) {
+            if (static_cast<int>(reached) == heldAt) gate->Pass();
+        });
+        here.Close();
+        ASSERT_TRUE(ClaimIndexBuild());
+        ResetIndexProgress();
+        std::thread worker([this] { BuildIndexInto(Index.string().c_str()); });
+        here.AwaitArrival();
+        EXPECT_EQ(IndexProgress.Done, 0);
+        EXPECT_TRUE(IndexBuildRunning());
+        if (step == BuildStep::BeforeReplace) {
+            EXPECT_EQ(ReadWhole(Index), "00000001 c:\\old\r\n");
+            EXPECT_EQ(Leftovers(Folder.Path).size(), 1u) << "the new index, written whole";
+        } else {
+            EXPECT_EQ(IndexLines(Index), (std::vector<std::string>{Sep("00000000 c:\\on-c")}));
+            EXPECT_EQ(Leftovers(Folder.Path).size(), 0u);
+        }
+        here.Release();
+        worker.join();
+        EXPECT_EQ(IndexProgress.Done, 1);
+        EXPECT_EQ(IndexProgress.Failure, kBuildOk);
+        WriteWhole(Index, "00000001 c:\\old\r\n");
+    }
+}
 
+TEST_F(BuildJobTest, AFolderInTheWayOfATemporaryNameDoesNotStopTheBuild) {
+    WriteWhole(Index, "0000002a c:\\old\r\n");
+    Drive("c:");
+    // The names an older build, and builds of this process, would take first.
+    fs::create_directory(Folder / "index.txt.tmp");
+    for (int n = 1; n < 40; ++n) {
+        fs::create_directory(Folder / ("index.txt." + std::to_string(CurrentProcessNumber()) + "-" +
+                                       std::to_string(n) + ".tmp"));
+    }
+    Build();
+    EXPECT_EQ(IndexProgress.Failure, kBuildOk);
+    EXPECT_EQ(IndexLines(Index), (std::vector<std::string>{Sep("00000000 c:\\on-c")}));
+    EXPECT_TRUE(fs::is_directory(Folder / "index.txt.tmp")) << "only files are removed";
+}
+
+TEST_F(BuildJobTest, AnIndexThatCannotBeCreatedNamesNoOldIndexWhereThereWasNone) {
+    Drive("c:");
     Index = Folder / "no such folder" / "index.txt";
     Build();
     EXPECT_EQ(IndexProgress.Failure, kBuildCannotCreate);
+    EXPECT_EQ(IndexProgress.IndexKept, 0);
     EXPECT_FALSE(fs::exists(Folder / "no such folder"));
 }
 
-TEST_F(BuildJobTest, StorageThatRunsOutKeepsTheOldIndex) {
-    const std::string old = "00000001 c:\\old\r\n";
-    WriteWhole(Index, old);
+TEST_F(BuildJobTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
+    Drive("c:");
+    const std::vector<std::string> stale = {"index.txt.tmp", "index.txt.4242-1.tmp",
+                                            "index.txt.1-17.tmp"};
+    const std::vector<std::string> kept = {"index.txt.notes.tmp", "index.txt.1-.tmp",
+                                           "index.txt.4242-1.tmp.bak", "other.txt.1-1.tmp",
+                                           "index.txt.-1.tmp"};
+    for (const auto& name : stale) WriteWhole(Folder / name, "00000000 c:\\half");
+    for (const auto& name : kept) WriteWhole(Folder / name, "mine");
+    Build();
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(Folder / name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(ReadWhole(Folder / name), "mine") << name;
+}
+
+struct FailureCase {
+    const char* Name;
+    std::function<void()> Throw;
+    IndexBuildFailure Failure;
+};
+
+TEST_F(BuildJobTest, WhateverTheWalkThrowsEndsTheBuildAsAReportedFailure) {
+    const FailureCase cases[] = {
+        {"memory", [] { throw std::bad_alloc(); }, kBuildOutOfMemory},
+        {"a runtime error", [] { throw std::runtime_error("broken"); }, kBuildFailed},
+        {"anything", [] { throw 42; }, kBuildFailed},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string old = "00000001 c:\\old\r\n";
+        WriteWhole(Index, old);
+        Listing.DriveMask = 1u << 2;
+        Listing.Folders["c:"] = {{F::Folder("a"), F::Folder("b"), F::Folder("c")}};
+        Listing.Folders[Sep("c:\\a")] = F::Listed({F::File("1")});
+        Listing.Folders[Sep("c:\\b")] = F::Listed({F::File("2")});
+        std::atomic<int> entries{0};
+        Listing.BeforeEntry = [&] {
+            if (++entries == 6) c.Throw();
+        };
+        Build();
+        EXPECT_EQ(IndexProgress.Failure, c.Failure);
+        EXPECT_EQ(IndexProgress.IndexKept, 1);
+        EXPECT_EQ(ReadWhole(Index), old);
+        Listing.BeforeEntry = nullptr;
+    }
+}
+
+TEST_F(BuildJobTest, AFirstBuildIsSearchedWhileItRunsAndLeavesNoIndexWhenStopped) {
+    SetIndexFlushInterval(std::chrono::milliseconds(0));
+    SetBuildReadAhead(false);  // b is listed at its turn, after a's lines
     Listing.DriveMask = 1u << 2;
-    Listing.Folders["c:"] = {{F::Folder("a"), F::Folder("b"), F::Folder("c")}};
-    int entries = 0;
-    Listing.BeforeEntry = [&entries] {
-        if (++entries == 3) throw std::bad_alloc();
+    Listing.Folders["c:"] = {{F::Folder("a"), F::Folder("b")}};
+    Listing.Folders[Sep("c:\\a")] = F::Listed({F::File("1")});
+    Listing.Folders[Sep("c:\\b")] = F::Listed({F::File("2")});
+    Gate gate;
+    std::atomic<bool> holding{true};
+    Listing.BeforeEntry = [&] {
+        if (holding && IndexProgress.ReadPos.load() == 2) gate.Pass();
+    };
+    gate.Close();
+    ASSERT_TRUE(ClaimIndexBuild());
+    ResetIndexProgress();
+    std::thread worker([this] { BuildIndexInto(Index.string().c_str()); });
+    gate.AwaitArrival();
+    const std::string building = IndexInProgress(Index.string());
+    ASSERT_NE(building, "") << "no index was there: a search reads the lines written so far";
+    EXPECT_EQ(IndexLines(building),
+              (std::vector<std::string>{Sep("00000000 c:\\a"), Sep("00000000 c:\\b"),
+                                        Sep("00000000 c:\\a\\1")}));
+    EXPECT_FALSE(fs::exists(Index));
+
+    EXPECT_FALSE(StopIndexBuild(std::chrono::milliseconds(0))) << "asked; it still runs";
+    holding = false;
+    gate.Release();
+    worker.join();
+    SetBuildReadAhead(true);
+    EXPECT_TRUE(StopIndexBuild(std::chrono::milliseconds(0)));
+    EXPECT_EQ(IndexProgress.Done, 1);
+    EXPECT_EQ(IndexProgress.Failure, kBuildStopped);
+    EXPECT_EQ(IndexProgress.IndexKept, 0);
+    EXPECT_FALSE(fs::exists(Index)) << "the next start builds again";
+    EXPECT_FALSE(fs::exists(building));
+    EXPECT_EQ(IndexInProgress(Index.string()), "");
+}
+
+TEST_F(BuildJobTest, AnEarlierIndexIsWhatASearchReadsDuringABuild) {
+    WriteWhole(Index, "00000001 c:\\old\r\n");
+    Drive("c:");
+    std::string seen = "unset";
+    Listing.BeforeEntry = [&] {
+        if (seen == "unset") seen = IndexInProgress(Index.string());
     };
     Build();
-    EXPECT_EQ(IndexProgress.Failure, kBuildOutOfMemory);
-    EXPECT_EQ(ReadWhole(Index), old);
-    EXPECT_FALSE(fs::exists(TemporaryIndexPath(Index.string().c_str())));
-    EXPECT_EQ(FolderQueue.Waiting(), 0u);
+    EXPECT_EQ(seen, "");
 }
 
 TEST_F(BuildJobTest, OneBuildAtATime) {
@@ -159,12 +335,13 @@ TEST_F(BuildJobTest, OneBuildAtATime) {
     EXPECT_FALSE(ClaimIndexBuild()) << "a second request watches the running build";
     ReleaseIndexBuild();
     EXPECT_FALSE(IndexBuildRunning());
+    EXPECT_TRUE(StopIndexBuild(std::chrono::milliseconds(0))) << "nothing runs to stop";
 }
 
 // More than a million folders, made up as they are asked for.
 struct ManyFolders {
     static constexpr int kTop = 1001, kBelow = 999;
-    static inline int Listings = 0;
+    static inline std::atomic<int> Listings{0};
     struct Cursor {
         int Depth, Next;
     };
@@ -212,7 +389,6 @@ TEST_F(BuildJobTest, MoreThanAMillionFoldersAreAllListed) {
     EXPECT_EQ(IndexProgress.ReadPos, folders);
     EXPECT_EQ(IndexProgress.EntryCount, folders);
     EXPECT_EQ(ManyFolders::Listings, folders + 1) << "each folder listed once";
-    EXPECT_LE(FolderQueue.StorageBytes(), 64u * 1024) << "taken paths are given back";
     const std::string bytes = ReadWhole(Index);
     size_t lines = 0;
     for (size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos; ++at) ++lines;

@@ -1,74 +1,110 @@
-#include "fake_listing.h"
+#include "tests/indexer/fake_listing.h"
 
 #include <cstring>
-
-namespace {
-
-FakeListing* Active = nullptr;
-
-}  // namespace
+#include <stdexcept>
 
 struct ZadeListing {
     const FakeFolder* Folder;
     size_t Next;
 };
 
-namespace {
+struct FakeListingAccess {
+    static FakeListing* Active;
 
-bool Yield(ZadeListing* listing, ZadeFindData* data) {
-    if (Active->BeforeEntry) Active->BeforeEntry();
-    const FakeFolder& folder = *listing->Folder;
-    if (listing->Next >= folder.Entries.size()) return false;
-    if (folder.FailAfter >= 0 && listing->Next >= static_cast<size_t>(folder.FailAfter)) {
-        return false;
+    static bool Yield(ZadeListing* listing, ZadeFindData* data) {
+        if (Active->BeforeEntry) Active->BeforeEntry();
+        const FakeFolder& folder = *listing->Folder;
+        if (listing->Next >= folder.Entries.size()) return false;
+        if (folder.FailAfter >= 0 && listing->Next >= static_cast<size_t>(folder.FailAfter)) {
+            return false;
+        }
+        const FakeEntry& entry = folder.Entries[listing->Next++];
+        data->Attributes = entry.Attributes;
+        data->Size = entry.Size;
+        std::strncpy(data->Name, entry.Name.c_str(), kListedNameSize - 1);
+        data->Name[kListedNameSize - 1] = '\0';
+        std::strncpy(data->DiskName, entry.DiskName.c_str(), kListedNameSize - 1);
+        data->DiskName[kListedNameSize - 1] = '\0';
+        data->MountPoint = entry.MountPoint;
+        return true;
     }
-    const FakeEntry& entry = folder.Entries[listing->Next++];
-    data->Attributes = entry.Attributes;
-    data->Size = entry.Size;
-    std::strncpy(data->Name, entry.Name.c_str(), kListedNameSize - 1);
-    data->Name[kListedNameSize - 1] = '\0';
-    return true;
-}
 
-ZadeListing* First(const char* pattern, ZadeFindData* data) {
-    Active->Patterns.push_back(pattern);
-    std::string folder(pattern);
-    folder.resize(folder.size() - 2);  // the separator and '*'
-    auto found = Active->Folders.find(folder);
-    if (found == Active->Folders.end()) return nullptr;
-    ZadeListing* listing = new ZadeListing{&found->second, 0};
-    if (!Yield(listing, data)) {
+    static ZadeListing* First(const char* pattern, ZadeFindData* data) {
+        {
+            std::lock_guard<std::mutex> hold(Active->Lock);
+            Active->Asked.push_back(pattern);
+        }
+        std::string folder(pattern);
+        folder.resize(folder.size() - 2);  // the separator and '*'
+        auto found = Active->Folders.find(folder);
+        if (found == Active->Folders.end()) return nullptr;
+        if (found->second.Throws) throw std::runtime_error("the disk went away: " + folder);
+        ZadeListing* listing = new ZadeListing{&found->second, 0};
+        try {
+            if (!Yield(listing, data)) {
+                delete listing;
+                return nullptr;
+            }
+        } catch (...) {
+            delete listing;
+            throw;
+        }
+        std::lock_guard<std::mutex> hold(Active->Lock);
+        ++Active->Open;
+        return listing;
+    }
+
+    static void Close(ZadeListing* listing) {
+        {
+            std::lock_guard<std::mutex> hold(Active->Lock);
+            --Active->Open;
+        }
         delete listing;
-        return nullptr;
     }
-    ++Active->OpenListings;
-    return listing;
-}
 
-void Close(ZadeListing* listing) {
-    --Active->OpenListings;
-    delete listing;
-}
+    static bool Identify(ZadeListing* listing, FolderIdentity* identity) {
+        if (!listing->Folder->Identity) return false;
+        *identity = *listing->Folder->Identity;
+        return true;
+    }
 
-uint32_t Drives() {
-    return Active->DriveMask;
-}
+    static uint32_t Drives() { return Active->DriveMask; }
 
-int Type(const char* drive) {
-    auto found = Active->DriveTypes.find(drive);
-    return found == Active->DriveTypes.end() ? kDriveFixed : found->second;
-}
+    static int Type(const char* drive) {
+        auto found = Active->DriveTypes.find(drive);
+        return found == Active->DriveTypes.end() ? kDriveFixed : found->second;
+    }
 
-ListingService Service = {First, Yield, Close, Drives, Type, false};
+    static const ListingService Service;
+};
 
-}  // namespace
+FakeListing* FakeListingAccess::Active = nullptr;
+const ListingService FakeListingAccess::Service = {
+    FakeListingAccess::First,   FakeListingAccess::Yield, FakeListingAccess::Close,
+    FakeListingAccess::Drives,  FakeListingAccess::Type,  false,
+    FakeListingAccess::Identify};
 
 FakeListing::FakeListing() {
-    Active = this;
-    SetListingService(&Service);
+    FakeListingAccess::Active = this;
+    SetListingService(&FakeListingAccess::Service);
 }
 
 FakeListing::~FakeListing() {
     SetListingService(nullptr);
-    Active = nullptr;
+    FakeListingAccess::Active = nullptr;
+}
+
+std::vector<std::string> FakeListing::Patterns() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Asked;
+}
+
+void FakeListing::ClearPatterns() {
+    std::lock_guard<std::mutex> hold(Lock);
+    Asked.clear();
+}
+
+int FakeListing::OpenListings() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Open;
 }

@@ -1,11 +1,14 @@
 // A scripted listing and drive service: folders with their entries in a
 // fixed order, drive masks and types, listings that cannot start or that
-// fail midway.
+// fail midway. Folders are listed from two threads at once during a build,
+// so the service guards what it records; BeforeEntry runs on either thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,16 @@ struct FakeEntry {
     std::string Name;
     uint32_t Attributes;
     uint64_t Size;
+    std::string DiskName;  // how the disk spells it, where Name does not
+    bool MountPoint = false;
 };
 
 struct FakeFolder {
     std::vector<FakeEntry> Entries;
     // The listing yields this many entries and then fails; -1 for all.
     int FailAfter = -1;
+    std::optional<FolderIdentity> Identity;
+    bool Throws = false;  // its listing throws as it starts
 };
 
 class FakeListing {
@@ -28,21 +35,32 @@ public:
     FakeListing();
     ~FakeListing();  // puts the platform's services back
 
-    // Folders by path as the walk spells them; a folder not named cannot be listed.
+    // Folders by disk path as the walk spells them; a folder not named cannot be listed.
     std::map<std::string, FakeFolder> Folders;
     uint32_t DriveMask = 0;
     std::map<std::string, int> DriveTypes;  // by "c:"; kDriveFixed when absent
     // Called before every entry is handed out, and at the end of each listing.
     std::function<void()> BeforeEntry;
 
-    std::vector<std::string> Patterns;  // every pattern asked for, in order
-    int OpenListings = 0;               // started and not yet closed
+    std::vector<std::string> Patterns() const;  // every pattern asked for, in order
+    void ClearPatterns();
+    int OpenListings() const;  // started and not yet closed
 
-    static FakeEntry File(const std::string& name, uint64_t size = 0) { return {name, 0x20, size}; }
-    static FakeEntry Folder(const std::string& name) { return {name, kAttrFolder, 0}; }
+    static FakeEntry File(const std::string& name, uint64_t size = 0) {
+        return {name, 0x20, size, "", false};
+    }
+    static FakeEntry Folder(const std::string& name, const std::string& diskName = "") {
+        return {name, kAttrFolder, 0, diskName, false};
+    }
     // A folder below a root, as Windows lists it: "." and ".." first.
     static FakeFolder Listed(std::vector<FakeEntry> entries) {
-        entries.insert(entries.begin(), {{".", kAttrFolder, 0}, {"..", kAttrFolder, 0}});
+        entries.insert(entries.begin(), {Folder("."), Folder("..")});
         return FakeFolder{entries};
     }
+
+private:
+    friend struct FakeListingAccess;
+    mutable std::mutex Lock;
+    std::vector<std::string> Asked;
+    int Open = 0;
 };

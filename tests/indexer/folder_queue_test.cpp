@@ -1,63 +1,106 @@
-// The folder queue: order, no cap, storage that follows what waits.
+// The folder queue: order, one listing per folder whoever lists it, and a cap
+// on how far ahead the listings run.
 #include "index/folder_queue.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <set>
+#include <thread>
+
+#include "tests/indexer/fake_listing.h"
+#include "tests/indexer/test_files.h"
 
 namespace {
 
-TEST(PathQueue, FirstInFirstOutWithEveryLength) {
-    PathQueue queue;
-    const std::string paths[] = {"c:", "", std::string(70000, 'x'), "c:\\a b", "d"};
-    for (const std::string& p : paths) queue.Append(p.data(), p.size());
-    EXPECT_EQ(queue.Waiting(), std::size(paths));
-    std::string out;
-    for (const std::string& p : paths) {
-        ASSERT_TRUE(queue.Take(out));
-        EXPECT_EQ(out, p);
-    }
-    EXPECT_FALSE(queue.Take(out));
-    EXPECT_EQ(queue.Waiting(), 0u);
+using F = FakeListing;
+
+std::vector<QueuedFolder> Named(int first, int count) {
+    std::vector<QueuedFolder> folders;
+    for (int i = first; i < first + count; ++i) folders.push_back({"f" + std::to_string(i), ""});
+    return folders;
 }
 
-TEST(PathQueue, StorageFollowsWhatWaitsNotWhatWasFound) {
-    PathQueue queue;
-    std::string path(100, 'f');
-    std::string out;
-    size_t peak = 0;
-    // Two million folders pass through, never more than a thousand waiting.
-    for (int i = 0; i < 2000000; ++i) {
-        path.replace(0, 8, std::to_string(10000000 + i));
-        queue.Append(path.data(), path.size());
-        if (queue.Waiting() > 1000) {
-            ASSERT_TRUE(queue.Take(out));
+TEST(FolderQueue, TakesInOrderWithEachFoldersOwnListing) {
+    FakeListing listing;
+    for (int i = 0; i < 50; ++i) {
+        listing.Folders["f" + std::to_string(i)] = {{F::File("in " + std::to_string(i))}};
+    }
+    FolderQueue queue;
+    std::thread ahead([&] { queue.ListAhead(); });
+    std::vector<QueuedFolder> found = Named(0, 30);
+    queue.Append(found);
+    EXPECT_TRUE(found.empty());
+    std::unique_ptr<FolderListing> listed;
+    QueuedFolder folder;
+    for (int i = 0; i < 50; ++i) {
+        if (i == 10) {
+            std::vector<QueuedFolder> more = Named(30, 20);
+            queue.Append(more);
         }
-        peak = std::max(peak, queue.StorageBytes());
+        ASSERT_TRUE(queue.TakeNext(folder, listed));
+        EXPECT_EQ(folder.Shown, "f" + std::to_string(i));
+        ASSERT_TRUE(listed->Started);
+        ASSERT_EQ(listed->Entries.size(), 1u);
+        EXPECT_EQ(listed->Name(listed->Entries[0]), "in " + std::to_string(i));
     }
-    EXPECT_LT(peak, 512u * 1024) << "a thousand paths of 100 bytes";
-    while (queue.Take(out)) {
-    }
-    EXPECT_EQ(out.substr(0, 8), std::to_string(10000000 + 1999999));
-    EXPECT_LE(queue.StorageBytes(), 64u * 1024) << "an empty queue keeps one spare chunk";
+    EXPECT_FALSE(queue.TakeNext(folder, listed));
+    EXPECT_EQ(queue.Waiting(), 0u);
+    queue.Stop();
+    ahead.join();
+    // Each folder asked for once, whichever thread listed it.
+    const std::vector<std::string> asked = listing.Patterns();
+    EXPECT_EQ(asked.size(), 50u);
+    EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), 50u);
 }
 
-TEST(PathQueue, MoreThanAMillionWaiting) {
-    PathQueue queue;
-    for (int i = 0; i < 1100000; ++i) {
-        std::string p = std::to_string(i);
-        queue.Append(p.data(), p.size());
+TEST(FolderQueue, ListsByTheDiskPathAndKeepsTheShownOne) {
+    FakeListing listing;
+    listing.Folders["on disk"] = {{F::File("x")}};
+    FolderQueue queue;
+    std::vector<QueuedFolder> found = {{"shown", "on disk"}, {"plain", ""}};
+    queue.Append(found);
+    std::unique_ptr<FolderListing> listed;
+    QueuedFolder folder;
+    ASSERT_TRUE(queue.TakeNext(folder, listed));
+    EXPECT_EQ(folder.Shown, "shown");
+    EXPECT_EQ(folder.DiskPath(), "on disk");
+    EXPECT_TRUE(listed->Started);
+    ASSERT_TRUE(queue.TakeNext(folder, listed));
+    EXPECT_FALSE(listed->Started) << "\"plain\" cannot be listed";
+}
+
+TEST(FolderQueue, TheReadAheadStopsAtItsCap) {
+    FakeListing listing;
+    const int folders = static_cast<int>(FolderQueue::kAheadFolders) + 500;
+    for (int i = 0; i < folders; ++i) listing.Folders["f" + std::to_string(i)] = {{F::File("x")}};
+    FolderQueue queue;
+    std::vector<QueuedFolder> found = Named(0, folders);
+    queue.Append(found);
+    std::thread ahead([&] { queue.ListAhead(); });
+    // Nobody takes: the read-ahead lists up to its cap and waits there.
+    while (listing.Patterns().size() < FolderQueue::kAheadFolders) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listing.Patterns().size(), FolderQueue::kAheadFolders);
+    std::unique_ptr<FolderListing> listed;
+    QueuedFolder folder;
+    for (int i = 0; i < folders; ++i) {
+        ASSERT_TRUE(queue.TakeNext(folder, listed));
+        ASSERT_EQ(folder.Shown, "f" + std::to_string(i));
     }
-    EXPECT_EQ(queue.Waiting(), 1100000u);
-    std::string out;
-    for (int i = 0; i < 1100000; ++i) {
-        ASSERT_TRUE(queue.Take(out));
-        ASSERT_EQ(out, std::to_string(i));
-    }
-    queue.Append("again", 5);
-    queue.Clear();
-    EXPECT_FALSE(queue.Take(out));
-    EXPECT_LE(queue.StorageBytes(), 64u * 1024);
+    queue.Stop();
+    ahead.join();
+    EXPECT_EQ(listing.Patterns().size(), static_cast<size_t>(folders));
+}
+
+TEST(FolderQueue, StopEndsTheReadAheadWithFoldersStillWaiting) {
+    FakeListing listing;
+    FolderQueue queue;
+    std::thread ahead([&] { queue.ListAhead(); });
+    queue.Stop();
+    ahead.join();
+    std::vector<QueuedFolder> found = Named(0, 3);
+    queue.Append(found);
+    EXPECT_EQ(queue.Waiting(), 3u);
 }
 
 }  // namespace

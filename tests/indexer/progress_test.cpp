@@ -1,7 +1,10 @@
 // Percent, the status text and its limits.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "index/index_progress.h"
 #include "index/walk.h"
@@ -31,6 +34,21 @@ TEST(StatusText, FormatsCountersAndPath) {
     EXPECT_EQ(length, std::string(out).size());
 }
 
+TEST(StatusText, KeepsTheLatestNumbersWithTheLatestPath) {
+    StatusText text;
+    char out[kStatusLineSize];
+    EXPECT_EQ(text.CopyTo(out, sizeof out), 0u) << "empty before the first entry";
+    text.Publish(1, 0, 0, "c:\\*", 4);
+    EXPECT_EQ(std::string(out, text.CopyTo(out, sizeof out)), "[1: 0/0] c:\\*");
+    text.Publish(2, 0, 1);
+    EXPECT_EQ(std::string(out, text.CopyTo(out, sizeof out)), "[2: 0/1] c:\\*");
+    text.Publish(3, 0, 2, "c:\\WINDOWS", 10);
+    EXPECT_EQ(std::string(out, text.CopyTo(out, sizeof out)), "[3: 0/2] c:\\WINDOWS");
+    text.Clear();
+    EXPECT_EQ(text.CopyTo(out, sizeof out), 0u);
+    EXPECT_EQ(out[0], '\0');
+}
+
 TEST(StatusText, LongTextsAreCutToFit) {
     char out[kStatusLineSize + 8];
     const std::string path(600, 'p');
@@ -39,14 +57,47 @@ TEST(StatusText, LongTextsAreCutToFit) {
     EXPECT_EQ(std::string(out), "[1: 2/3] " + std::string(kStatusLineSize - 1 - 9, 'p'));
 
     StatusText text;
-    text.Set(path.c_str());
+    text.Publish(1, 2, 3, path.data(), path.size());
     EXPECT_EQ(text.CopyTo(out, sizeof out), kStatusLineSize - 1);
+    EXPECT_EQ(std::string(out), "[1: 2/3] " + std::string(kStatusLineSize - 1 - 9, 'p'));
     EXPECT_EQ(text.CopyTo(out, sizeof out, 80), 80u) << "the window shows 80 characters";
-    EXPECT_EQ(std::string(out), path.substr(0, 80));
+    EXPECT_EQ(std::string(out), "[1: 2/3] " + std::string(80 - 9, 'p'));
     EXPECT_EQ(text.CopyTo(out, 10), 9u) << "never more than the buffer takes";
-    text.Clear();
-    EXPECT_EQ(text.CopyTo(out, sizeof out), 0u);
-    EXPECT_EQ(out[0], '\0');
+}
+
+// A reader never sees the numbers of one entry with the path of another.
+TEST(StatusText, AReaderSeesOneWholeEntryWhileTheWriterGoesOn) {
+    StatusText text;
+    std::atomic<bool> done{false};
+    text.Publish(0, 0, 0, "c:\\folder 0", 11);
+    std::thread writer([&] {
+        char path[32];
+        for (int32_t i = 1; i <= 200000; ++i) {
+            if (i % 7 == 0) {
+                const int length = std::snprintf(path, sizeof path, "c:\\folder %d", i);
+                text.Publish(i, i, i, path, static_cast<size_t>(length));
+            } else {
+                text.Publish(i, i, i);
+            }
+        }
+        done = true;
+    });
+    int checked = 0;
+    while (!done || checked == 0) {
+        char out[kStatusLineSize];
+        const std::string copy(out, text.CopyTo(out, sizeof out));
+        if (copy.empty()) continue;
+        int entries, readPos, queueLength, folder;
+        ASSERT_EQ(std::sscanf(copy.c_str(), "[%d: %d/%d] c:\\folder %d", &entries, &readPos,
+                              &queueLength, &folder),
+                  4)
+            << copy;
+        ASSERT_EQ(entries, readPos);
+        ASSERT_EQ(entries, queueLength);
+        ASSERT_EQ(folder, entries - entries % 7) << copy;
+        ++checked;
+    }
+    writer.join();
 }
 
 }  // namespace

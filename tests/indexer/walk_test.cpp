@@ -1,15 +1,21 @@
 // The walk over scripted listings: the row-by-row example, dots, sizes,
-// listings that fail.
+// listings that fail, names that only the disk spells, mounts, folders met
+// twice, and the read-ahead that must not change a thing.
 #include "index/walk.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_listing.h"
-#include "index/folder_queue.h"
+#include <atomic>
+#include <random>
+#include <stdexcept>
+
 #include "index/index_progress.h"
-#include "test_files.h"
+#include "tests/indexer/fake_listing.h"
+#include "tests/indexer/test_files.h"
 
 namespace {
+
+using F = FakeListing;
 
 struct Row {
     int32_t EntryCount, ReadPos, QueueLength, Percent;
@@ -32,7 +38,7 @@ Row Snapshot() {
             IndexProgress.Percent, status};
 }
 
-class WalkTest : public ::testing::Test {
+class WalkTest : public ::testing::TestWithParam<FolderWalk::ReadAhead> {
 protected:
     void SetUp() override {
         ResetIndexProgress();
@@ -42,14 +48,16 @@ protected:
         EXPECT_TRUE(Stream.Close());
         return IndexLines(Folder / "index.txt");
     }
+    std::unique_ptr<FolderWalk> NewWalk() {
+        return std::make_unique<FolderWalk>(Stream, GetParam());
+    }
 
     FakeListing Listing;
     TempFolder Folder;
     IndexWriter Stream;
 };
 
-TEST_F(WalkTest, ExampleDriveRowByRow) {
-    using F = FakeListing;
+TEST_P(WalkTest, ExampleDriveRowByRow) {
     Listing.Folders[Sep("c:")] = {
         {F::File("boot.ini", 211), F::Folder("Program Files"), F::Folder("WINDOWS")}};
     Listing.Folders[Sep("c:\\Program Files")] = F::Listed({F::File("a.txt", 12)});
@@ -57,20 +65,16 @@ TEST_F(WalkTest, ExampleDriveRowByRow) {
         F::Listed({F::Folder("system32"), F::File("win.ini", 4096)});
     Listing.Folders[Sep("c:\\WINDOWS\\system32")] = F::Listed({});
 
-    // One row after every entry: the state as the next entry is asked for.
+    auto walk = NewWalk();
+    // One row after every entry.
     std::vector<Row> rows;
-    Listing.BeforeEntry = [&rows] {
-        Row now = Snapshot();
-        if (now.EntryCount > 0 && (rows.empty() || rows.back().EntryCount != now.EntryCount)) {
-            rows.push_back(now);
-        }
-    };
+    walk->AfterEntry = [&rows] { rows.push_back(Snapshot()); };
     std::vector<int32_t> results;
     std::vector<Row> afterCalls;
-    results.push_back(WalkFolder("c:", Stream));
+    results.push_back(walk->WalkFolder("c:"));
     afterCalls.push_back(Snapshot());
     for (int call = 0; call < 4; ++call) {
-        results.push_back(WalkFolder(nullptr, Stream));
+        results.push_back(walk->WalkFolder(nullptr));
         afterCalls.push_back(Snapshot());
     }
 
@@ -87,7 +91,8 @@ TEST_F(WalkTest, ExampleDriveRowByRow) {
     const Row last = {6, 3, 3, 66, Sep("[6: 2/3] c:\\WINDOWS\\system32")};
     EXPECT_EQ(afterCalls[3], last) << "an empty folder leaves the status text";
     EXPECT_EQ(afterCalls[4], last) << "a call on a drained queue changes nothing";
-    EXPECT_EQ(Listing.OpenListings, 0);
+    walk.reset();
+    EXPECT_EQ(Listing.OpenListings(), 0);
 
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            Sep("000000d3 c:\\boot.ini"),
@@ -99,12 +104,11 @@ TEST_F(WalkTest, ExampleDriveRowByRow) {
                        }));
 }
 
-TEST_F(WalkTest, OnlyTheExactDotNamesArePassedOver) {
-    using F = FakeListing;
+TEST_P(WalkTest, OnlyTheExactDotNamesArePassedOver) {
     Listing.Folders["r"] = F::Listed({F::File("..."), F::File(".profile"), F::File(".. "),
                                       F::Folder(".hidden"), F::File("."), F::File("..")});
     Listing.Folders[Sep("r\\.hidden")] = F::Listed({F::File("x")});
-    WalkTree("r", Stream);
+    NewWalk()->WalkTree("r");
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            Sep("00000000 r\\..."),
                            Sep("00000000 r\\.profile"),
@@ -114,8 +118,7 @@ TEST_F(WalkTest, OnlyTheExactDotNamesArePassedOver) {
                        }));
 }
 
-TEST_F(WalkTest, LargeSizesReadAsAllOnes) {
-    using F = FakeListing;
+TEST_P(WalkTest, LargeSizesReadAsAllOnes) {
     struct Case {
         uint64_t Size;
         const char* Field;
@@ -132,7 +135,7 @@ TEST_F(WalkTest, LargeSizesReadAsAllOnes) {
     FakeFolder root;
     for (const Case& c : cases) root.Entries.push_back(F::File(std::to_string(c.Size), c.Size));
     Listing.Folders["r"] = root;
-    WalkTree("r", Stream);
+    NewWalk()->WalkTree("r");
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), std::size(cases));
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -141,56 +144,61 @@ TEST_F(WalkTest, LargeSizesReadAsAllOnes) {
     }
 }
 
-TEST_F(WalkTest, LinksAndJunctionsGetALineButAreNotFollowed) {
-    using F = FakeListing;
+TEST_P(WalkTest, LinksAndJunctionsGetALineButAreNotFollowedMountsAre) {
+    FakeEntry mount = F::Folder("mounted");
+    mount.Attributes |= kAttrReparsePoint;
+    mount.MountPoint = true;
     Listing.Folders["r"] = {{F::Folder("real"),
                              {"link", kAttrFolder | kAttrReparsePoint, 0},
-                             {"filelink", kAttrReparsePoint, 0}}};
+                             {"filelink", kAttrReparsePoint, 0},
+                             mount}};
     Listing.Folders[Sep("r\\real")] = F::Listed({F::File("f")});
+    Listing.Folders[Sep("r\\mounted")] = F::Listed({F::File("m")});
     // Were the link followed, it would lead back to r for ever.
     Listing.Folders[Sep("r\\link")] = Listing.Folders["r"];
-    WalkTree("r", Stream);
-    EXPECT_EQ(IndexProgress.QueueLength, 1);
-    EXPECT_EQ(Lines(),
-              (std::vector<std::string>{Sep("00000000 r\\real"), Sep("00000000 r\\link"),
-                                        Sep("00000000 r\\filelink"), Sep("00000000 r\\real\\f")}));
+    NewWalk()->WalkTree("r");
+    EXPECT_EQ(IndexProgress.QueueLength, 2);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           Sep("00000000 r\\real"), Sep("00000000 r\\link"),
+                           Sep("00000000 r\\filelink"), Sep("00000000 r\\mounted"),
+                           Sep("00000000 r\\real\\f"), Sep("00000000 r\\mounted\\m")}));
 }
 
-TEST_F(WalkTest, ListingsThatCannotStartOrFailMidway) {
-    using F = FakeListing;
+TEST_P(WalkTest, ListingsThatCannotStartOrFailMidway) {
     Listing.Folders["r"] = {{F::Folder("gone"), F::Folder("half"), F::Folder("after")}};
     FakeFolder half = F::Listed({F::File("one"), F::File("two"), F::File("three")});
     half.FailAfter = 3;  // ".", "..", "one", then a failure
     Listing.Folders[Sep("r\\half")] = half;
     Listing.Folders[Sep("r\\after")] = F::Listed({F::File("last")});
 
-    EXPECT_EQ(WalkFolder("r", Stream), 1);
-    EXPECT_EQ(WalkFolder(nullptr, Stream), 1) << "r\\gone cannot be listed, two folders wait";
+    auto walk = NewWalk();
+    EXPECT_EQ(walk->WalkFolder("r"), 1);
+    EXPECT_EQ(walk->WalkFolder(nullptr), 1) << "r\\gone cannot be listed, two folders wait";
     EXPECT_EQ(IndexProgress.ReadPos, 1);
-    EXPECT_EQ(WalkFolder(nullptr, Stream), 1);
-    EXPECT_EQ(WalkFolder(nullptr, Stream), 1);
-    EXPECT_EQ(WalkFolder(nullptr, Stream), 0);
-    EXPECT_EQ(Listing.OpenListings, 0);
+    EXPECT_EQ(walk->WalkFolder(nullptr), 1);
+    EXPECT_EQ(walk->WalkFolder(nullptr), 1);
+    EXPECT_EQ(walk->WalkFolder(nullptr), 0);
+    walk.reset();
+    EXPECT_EQ(Listing.OpenListings(), 0);
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{Sep("00000000 r\\gone"), Sep("00000000 r\\half"),
                                         Sep("00000000 r\\after"), Sep("00000000 r\\half\\one"),
                                         Sep("00000000 r\\after\\last")}));
 }
 
-TEST_F(WalkTest, UnlistableLastFolderEndsTheDrive) {
-    using F = FakeListing;
+TEST_P(WalkTest, UnlistableLastFolderEndsTheDrive) {
     Listing.Folders["r"] = {{F::Folder("gone")}};
-    EXPECT_EQ(WalkFolder("r", Stream), 1);
-    EXPECT_EQ(WalkFolder(nullptr, Stream), 0) << "nothing waits behind the unlistable folder";
-    EXPECT_EQ(WalkFolder("missing", Stream), 0);
+    auto walk = NewWalk();
+    EXPECT_EQ(walk->WalkFolder("r"), 1);
+    EXPECT_EQ(walk->WalkFolder(nullptr), 0) << "nothing waits behind the unlistable folder";
+    EXPECT_EQ(walk->WalkFolder("missing"), 0);
     EXPECT_EQ(IndexProgress.EntryCount, 1);
 }
 
-TEST_F(WalkTest, SpacesStayInQueueAndStatusButNotInTheLine) {
-    using F = FakeListing;
+TEST_P(WalkTest, SpacesStayInQueueAndStatusButNotInTheLine) {
     Listing.Folders["r"] = {{F::Folder(" My  Files ")}};
     Listing.Folders[Sep("r\\ My  Files ")] = F::Listed({F::File("Read Me.txt", 1234)});
-    WalkTree("r", Stream);
+    NewWalk()->WalkTree("r");
     char status[kStatusLineSize];
     IndexProgress.StatusLine.CopyTo(status, sizeof status);
     EXPECT_EQ(std::string(status), Sep("[2: 1/1] r\\ My  Files \\*"));
@@ -198,8 +206,7 @@ TEST_F(WalkTest, SpacesStayInQueueAndStatusButNotInTheLine) {
                                                  Sep("000004d2 r\\?My??Files?\\Read?Me.txt")}));
 }
 
-TEST_F(WalkTest, DeepPathsCutTheStatusTextNotTheLines) {
-    using F = FakeListing;
+TEST_P(WalkTest, DeepPathsCutTheStatusTextNotTheLines) {
     std::string folder = "r";
     std::string name(200, 'n');
     for (int depth = 0; depth < 30; ++depth) {
@@ -207,12 +214,138 @@ TEST_F(WalkTest, DeepPathsCutTheStatusTextNotTheLines) {
         folder += kPathSeparator + name;
     }
     Listing.Folders[folder] = F::Listed({F::File("leaf")});
-    WalkTree("r", Stream);
+    NewWalk()->WalkTree("r");
     char status[kStatusLineSize];
     EXPECT_EQ(IndexProgress.StatusLine.CopyTo(status, sizeof status), kStatusLineSize - 1);
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 31u);
     EXPECT_EQ(lines.back(), "00000000 " + folder + kPathSeparator + "leaf");
+}
+
+// Names the recorded form cannot spell (characters outside the code page
+// arrive as '?' or a best-fit letter) are listed by their disk names, all the
+// way down, while lines and status show the recorded form.
+TEST_P(WalkTest, FoldersAreReachedByTheirDiskNames) {
+    Listing.Folders["r"] = {{F::Folder("??", "\xe5\x86\x99\xe7\x9c\x9f"),
+                             F::Folder("Lodz", "\xc5\x81\xc3\xb3\x64\xc5\xba"),
+                             F::Folder("plain")}};
+    const std::string photos = Sep("r\\\xe5\x86\x99\xe7\x9c\x9f");
+    Listing.Folders[photos] = F::Listed({F::Folder("?", "\xce\xb1"), F::File("a b.jpg")});
+    Listing.Folders[photos + Sep("\\\xce\xb1")] = F::Listed({F::File("deep")});
+    Listing.Folders[Sep("r\\\xc5\x81\xc3\xb3\x64\xc5\xba")] = F::Listed({F::File("x")});
+    Listing.Folders[Sep("r\\plain")] = F::Listed({F::Folder("sub")});
+    Listing.Folders[Sep("r\\plain\\sub")] = F::Listed({F::File("y")});
+    // What the recorded names spell names nothing on disk.
+    auto walk = NewWalk();
+    std::vector<std::string> statuses;
+    walk->AfterEntry = [&statuses] { statuses.push_back(Snapshot().Status); };
+    walk->WalkTree("r");
+    walk.reset();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           Sep("00000000 r\\??"), Sep("00000000 r\\Lodz"), Sep("00000000 r\\plain"),
+                           Sep("00000000 r\\??\\?"), Sep("00000000 r\\??\\a?b.jpg"),
+                           Sep("00000000 r\\Lodz\\x"), Sep("00000000 r\\plain\\sub"),
+                           Sep("00000000 r\\??\\?\\deep"), Sep("00000000 r\\plain\\sub\\y")}));
+    for (const std::string& status : statuses) {
+        EXPECT_EQ(status.find('\xe5'), std::string::npos) << "the status shows the recorded form";
+    }
+    EXPECT_EQ(statuses.at(3), Sep("[4: 1/4] r\\??\\?"));
+}
+
+TEST_P(WalkTest, AFolderMetAgainIsNotListedTwice) {
+    // Two mounts of one file system, and one that holds its own parent.
+    FakeEntry once = F::Folder("once");
+    FakeEntry again = F::Folder("again");
+    Listing.Folders["r"] = {{once, again, F::File("f")}};
+    Listing.Folders["r"].Identity = FolderIdentity{1, 1};
+    Listing.Folders[Sep("r\\once")] = F::Listed({F::Folder("parent"), F::File("inside")});
+    Listing.Folders[Sep("r\\once")].Identity = FolderIdentity{2, 7};
+    Listing.Folders[Sep("r\\again")] = Listing.Folders[Sep("r\\once")];
+    Listing.Folders[Sep("r\\once\\parent")] = Listing.Folders["r"];
+    auto walk = NewWalk();
+    walk->WalkTree("r");
+    EXPECT_EQ(IndexProgress.QueueLength, 3);
+    EXPECT_EQ(IndexProgress.ReadPos, 3);
+    walk.reset();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           Sep("00000000 r\\once"), Sep("00000000 r\\again"), Sep("00000000 r\\f"),
+                           Sep("00000000 r\\once\\parent"), Sep("00000000 r\\once\\inside")}));
+}
+
+TEST_P(WalkTest, WhatAListingThrowsReachesTheWalkAtThatFolder) {
+    Listing.Folders["r"] = {{F::Folder("a"), F::Folder("b"), F::Folder("c")}};
+    Listing.Folders[Sep("r\\a")] = F::Listed({F::File("1")});
+    Listing.Folders[Sep("r\\b")] = F::Listed({F::File("2")});
+    Listing.Folders[Sep("r\\b")].Throws = true;  // on whichever thread lists it
+    Listing.Folders[Sep("r\\c")] = F::Listed({F::File("3")});
+    auto walk = NewWalk();
+    EXPECT_THROW(walk->WalkTree("r"), std::runtime_error);
+    EXPECT_EQ(IndexProgress.ReadPos, 2) << "at b's turn";
+    walk.reset();
+    EXPECT_EQ(Listing.OpenListings(), 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{Sep("00000000 r\\a"), Sep("00000000 r\\b"),
+                                                 Sep("00000000 r\\c"), Sep("00000000 r\\a\\1")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, WalkTest,
+                         ::testing::Values(FolderWalk::kNoReadAhead, FolderWalk::kReadAhead),
+                         [](const ::testing::TestParamInfo<FolderWalk::ReadAhead>& info) {
+                             return info.param == FolderWalk::kReadAhead ? "ReadAhead"
+                                                                         : "OneThread";
+                         });
+
+// A tree of realistic shape, made up from a seed: folders of a few to a few
+// dozen entries, now and then a crowded one, some that cannot be listed.
+void MakeTree(FakeListing& listing, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::pair<std::string, int>> waiting = {{"r", 0}};
+    int made = 0;
+    while (!waiting.empty() && made < 4000) {
+        auto [path, depth] = waiting.back();
+        waiting.pop_back();
+        if (random() % 40 == 0) continue;  // cannot be listed
+        FakeFolder folder = F::Listed({});
+        const int files = random() % 100 == 0 ? 300 : random() % 25;
+        for (int i = 0; i < files; ++i) {
+            folder.Entries.push_back(F::File("f " + std::to_string(made++), random() % 100000));
+        }
+        const int folders = depth < 3 ? 2 + random() % 4 : depth >= 12 ? 0 : random() % 4;
+        for (int i = 0; i < folders; ++i) {
+            const std::string name = "d" + std::to_string(made++);
+            folder.Entries.insert(folder.Entries.begin() + random() % folder.Entries.size(),
+                                  F::Folder(name));
+            waiting.push_back({path + kPathSeparator + name, depth + 1});
+        }
+        listing.Folders[path] = folder;
+    }
+}
+
+TEST(ReadAhead, GivesTheLinesAndProgressOfAWalkOnOneThread) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        FakeListing listing;
+        MakeTree(listing, seed);
+        TempFolder folder;
+        std::vector<std::string> lines[2];
+        std::vector<Row> progress[2];
+        for (int mode = 0; mode < 2; ++mode) {
+            ResetIndexProgress();
+            IndexWriter stream;
+            ASSERT_TRUE(stream.Open((folder / std::to_string(mode)).string().c_str()));
+            {
+                FolderWalk walk(stream,
+                                mode == 0 ? FolderWalk::kNoReadAhead : FolderWalk::kReadAhead);
+                walk.BeforeFolder = [&] { progress[mode].push_back(Snapshot()); };
+                walk.AfterEntry = [&] { progress[mode].push_back(Snapshot()); };
+                walk.WalkTree("r");
+            }
+            EXPECT_TRUE(stream.Close());
+            lines[mode] = IndexLines(folder / std::to_string(mode));
+        }
+        EXPECT_GT(lines[0].size(), 1000u);
+        EXPECT_EQ(lines[0], lines[1]);
+        EXPECT_EQ(progress[0], progress[1]);
+    }
 }
 
 }  // namespace

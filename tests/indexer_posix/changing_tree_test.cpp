@@ -3,8 +3,8 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "hooked_listing.h"
-#include "tree_build.h"
+#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/indexer_posix/tree_build.h"
 
 namespace {
 
@@ -72,6 +72,9 @@ TEST_F(ChangingTreeTest, AFolderBecomesUnlistableBeforeItIsListed) {
     }
 }
 
+// The moved folder may have been listed before the move, on the other thread,
+// or not: its contents then come under its old place or under its new one,
+// but never under both.
 TEST_F(ChangingTreeTest, AQueuedFolderIsMovedIntoTheOneBeingListed) {
     // The root lists in the disk's order: move the last folder into the first.
     std::vector<std::string> order;
@@ -80,13 +83,26 @@ TEST_F(ChangingTreeTest, AQueuedFolderIsMovedIntoTheOneBeingListed) {
     }
     ASSERT_EQ(order.size(), 3u);
     const std::string first = order[0], middle = order[1], last = order[2];
-    auto paths = BuildChanging(first, [&] { fs::rename(Tree / last, Tree / first / "moved"); });
-    const std::string moved = first + "/moved";
-    EXPECT_EQ(Of(paths),
-              (std::set<std::string>{first, middle, last, first + "/file", first + "/sub", moved,
-                                     middle + "/file", middle + "/sub", first + "/sub/deep",
-                                     moved + "/file", moved + "/sub", middle + "/sub/deep",
-                                     moved + "/sub/deep"}));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto paths = BuildChanging(first, [&] { fs::rename(Tree / last, Tree / first / "moved"); });
+        const std::string moved = first + "/moved";
+        std::set<std::string> expected = {first,
+                                          middle,
+                                          last,
+                                          first + "/file",
+                                          first + "/sub",
+                                          moved,
+                                          middle + "/file",
+                                          middle + "/sub",
+                                          first + "/sub/deep",
+                                          middle + "/sub/deep"};
+        const std::set<std::string> got = Of(paths);
+        const std::string holder = got.count(last + "/file") ? last : moved;
+        for (const char* inside : {"/file", "/sub", "/sub/deep"}) expected.insert(holder + inside);
+        EXPECT_EQ(got, expected);
+        fs::rename(Tree / first / "moved", Tree / last);
+    }
 }
 
 TEST_F(ChangingTreeTest, AListedFolderIsRenamedBeforeItsSubfoldersAreListed) {

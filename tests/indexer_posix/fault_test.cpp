@@ -1,9 +1,10 @@
 // Builds that cannot deliver their index: the earlier one stays byte for byte.
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "index/index_writer.h"
-#include "tree_build.h"
+#include "tests/indexer_posix/tree_build.h"
 
 namespace {
 
@@ -15,8 +16,14 @@ protected:
     void ExpectOldIndexKept(IndexBuildFailure failure) {
         EXPECT_EQ(IndexProgress.Done, 1);
         EXPECT_EQ(IndexProgress.Failure, failure);
+        EXPECT_EQ(IndexProgress.IndexKept, 1);
         EXPECT_EQ(ReadWhole(Index), kOldIndex);
-        EXPECT_FALSE(fs::exists(TemporaryIndexPath(Index.c_str())));
+        ExpectNoTemporaryFiles();
+    }
+    void ExpectNoTemporaryFiles() {
+        for (const auto& item : fs::directory_iterator(Out.Path)) {
+            EXPECT_FALSE(IsTemporaryIndexName(item.path().filename(), "index.txt")) << item.path();
+        }
     }
 
     TempFolder Tree, Out;
@@ -65,15 +72,17 @@ TEST_F(FaultTest, ADiskThatFillsAtTheCloseKeepsTheEarlierIndex) {
 }
 
 TEST_F(FaultTest, AnIndexThatCannotBeCreated) {
-    fs::create_directory(TemporaryIndexPath(Index.c_str()));
     WriteWhole(Tree / "file", "");
+    fs::permissions(Out.Path, fs::perms::owner_read | fs::perms::owner_exec);
     BuildOnWorker(Tree.Text(), Index);
-    EXPECT_EQ(IndexProgress.Failure, kBuildCannotCreate);
-    EXPECT_EQ(ReadWhole(Index), kOldIndex);
-    fs::remove(TemporaryIndexPath(Index.c_str()));
+    fs::permissions(Out.Path, fs::perms::owner_all);
+    if (getuid() != 0) {  // root writes anyway
+        ExpectOldIndexKept(kBuildCannotCreate);
+    }
 
     BuildOnWorker(Tree.Text(), Out / "missing folder" / "index.txt");
     EXPECT_EQ(IndexProgress.Failure, kBuildCannotCreate);
+    EXPECT_EQ(IndexProgress.IndexKept, 0) << "there was none";
 }
 
 TEST_F(FaultTest, AnIndexWhosePlaceCannotBeTaken) {
@@ -83,19 +92,24 @@ TEST_F(FaultTest, AnIndexWhosePlaceCannotBeTaken) {
     BuildOnWorker(Tree.Text(), taken);
     EXPECT_EQ(IndexProgress.Failure, kBuildReplaceFailed);
     EXPECT_TRUE(fs::is_directory(taken / "inside"));
-    EXPECT_FALSE(fs::exists(TemporaryIndexPath(taken.c_str())));
+    ExpectNoTemporaryFiles();
 }
 
 TEST_F(FaultTest, TheWriterReportsEveryLostByte) {
     IndexWriter stream;
-    ASSERT_TRUE(stream.Open("/dev/full"));
-    stream.Write("00000000 x\r\n", 12);
-    EXPECT_FALSE(stream.Failed()) << "still in the buffer";
-    EXPECT_FALSE(stream.Close());
+    ASSERT_TRUE(stream.Open((Out / "small").c_str()));
+    {
+        FileSizeLimit full(8);
+        stream.Write("00000000 x\r\n", 12);
+        EXPECT_FALSE(stream.Failed()) << "still in the buffer";
+        EXPECT_FALSE(stream.Close());
+    }
     EXPECT_TRUE(stream.Failed());
     IndexWriter unopened;
     unopened.Write("x", 1);
     EXPECT_FALSE(unopened.Close());
+    IndexWriter taken;
+    EXPECT_FALSE(taken.Open((Out / "small").c_str())) << "never over an existing file";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "hooked_listing.h"
+#include "tests/indexer_posix/hooked_listing.h"
 
 #include "platform/listing.h"
 

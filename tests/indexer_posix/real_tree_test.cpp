@@ -1,8 +1,8 @@
 // Builds over real trees: breadth-first order, odd names, link loops.
 #include <unistd.h>
 
-#include "hooked_listing.h"
-#include "tree_build.h"
+#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/indexer_posix/tree_build.h"
 
 namespace {
 

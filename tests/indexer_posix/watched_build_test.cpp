@@ -6,10 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "hooked_listing.h"
-#include "index/folder_queue.h"
 #include "search/search_run.h"
-#include "tree_build.h"
+#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/indexer_posix/tree_build.h"
 
 namespace {
 
@@ -88,7 +87,6 @@ TEST_F(WatchedBuildTest, TwentyBuildsAndSearchesInARowKeepNothing) {
         BuildOnWorker(Tree.Text(), Out / "index.txt");
         ASSERT_EQ(IndexProgress.Failure, kBuildOk);
         ASSERT_EQ(IndexProgress.EntryCount, 60 * 27);
-        EXPECT_LE(FolderQueue.StorageBytes(), 64u * 1024);
         CountingView view;
         std::strcpy(QueryText, "FILE 1");  // file 1 and file 10 to file 19 in each folder
         RunSearch(view, 0, 0, kDefaultResultLimit, (Out / "index.txt").c_str());

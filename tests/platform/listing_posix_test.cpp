@@ -8,14 +8,15 @@
 
 #include <map>
 
-#include "../indexer/test_files.h"
 #include "platform/listing.h"
+#include "tests/indexer/test_files.h"
 
 namespace {
 
 struct Listed {
     uint32_t Attributes;
     uint64_t Size;
+    std::string DiskName;
 };
 
 // Lists folder through the platform's services; counts each name once.
@@ -25,7 +26,8 @@ std::map<std::string, Listed> List(const std::string& folder, int* repeats = nul
     ZadeListing* listing = ZadeFirstFileA((folder + "/*").c_str(), &data);
     if (listing == nullptr) return entries;
     do {
-        if (!entries.emplace(data.Name, Listed{data.Attributes, data.Size}).second && repeats) {
+        if (!entries.emplace(data.Name, Listed{data.Attributes, data.Size, data.DiskName}).second &&
+            repeats) {
             ++*repeats;
         }
     } while (ZadeNextFileA(listing, &data));
@@ -112,10 +114,37 @@ TEST(PosixListing, BytesTheLineCannotCarryArriveAsQuestionMarks) {
     WriteWhole(tree / "line\nend\r", "");
     WriteWhole(tree / "form\ffeed\vtab", "");
     WriteWhole(tree / "sp ace \xc4iti", "");
+    fs::create_directory(tree / "dir\twith tab");
+    WriteWhole(tree / "dir\twith tab" / "inside", "");
     std::map<std::string, Listed> entries = List(tree.Text());
-    for (const char* name : {"tab?here", "line?end?", "form?feed?tab", "sp ace \xc4iti"}) {
-        EXPECT_EQ(entries.count(name), 1u) << name;
+    // The recorded name, and the disk name that reaches the entry where they differ.
+    const std::pair<const char*, const char*> names[] = {{"tab?here", "tab\there"},
+                                                         {"line?end?", "line\nend\r"},
+                                                         {"form?feed?tab", "form\ffeed\vtab"},
+                                                         {"sp ace \xc4iti", ""},
+                                                         {"dir?with tab", "dir\twith tab"}};
+    for (const auto& [name, disk] : names) {
+        ASSERT_EQ(entries.count(name), 1u) << name;
+        EXPECT_EQ(entries[name].DiskName, disk) << name;
     }
+    EXPECT_EQ(List(tree.Text() + "/dir\twith tab").count("inside"), 1u);
+}
+
+TEST(PosixListing, IdentifiesTheFolderItLists) {
+    TempFolder tree;
+    fs::create_directory(tree / "a");
+    fs::create_directory(tree / "b");
+    auto identity = [](const std::string& folder) {
+        ZadeFindData data;
+        ZadeListing* listing = ZadeFirstFileA((folder + "/*").c_str(), &data);
+        EXPECT_NE(listing, nullptr) << folder;
+        FolderIdentity id{};
+        EXPECT_TRUE(ZadeIdentify(listing, &id));
+        ZadeClose(listing);
+        return id;
+    };
+    EXPECT_FALSE(identity(tree.Text() + "/a") == identity(tree.Text() + "/b"));
+    EXPECT_TRUE(identity(tree.Text() + "/a") == identity(tree.Text() + "/b/../a"));
 }
 
 TEST(PosixListing, FoldersThatCannotBeListed) {

@@ -10,13 +10,16 @@ TEST(MountTable, ParsesMountInfoLines) {
         bool Parsed;
         uint32_t Major, Minor;
         const char* Type;
+        const char* MountPoint = "";
     };
     const Case cases[] = {
-        {"22 28 0:21 / /proc rw,relatime - proc proc rw", true, 0, 21, "proc"},
-        {"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard", true, 254, 0, "ext4"},
+        {"22 28 0:21 / /proc rw,relatime - proc proc rw", true, 0, 21, "proc", "/proc"},
+        {"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard", true, 254, 0, "ext4", "/"},
         {"40 30 0:45 / /mnt/my\\040share rw shared:7 master:2 - cifs //srv/x rw", true, 0, 45,
-         "cifs"},
-        {"41 30 0:46 / /media/cd ro - iso9660 /dev/sr0 ro", true, 0, 46, "iso9660"},
+         "cifs", "/mnt/my share"},
+        {"41 30 0:46 / /media/cd ro - iso9660 /dev/sr0 ro", true, 0, 46, "iso9660", "/media/cd"},
+        {"42 30 0:47 / /a\\011b\\134c\\012\\04 rw - tmpfs t rw", true, 0, 47, "tmpfs",
+         "/a\tb\\c\n\\04"},
         {"", false, 0, 0, ""},
         {"22 28 0:21 / /proc rw,relatime proc proc rw", false, 0, 0, ""},
         {"22 28 021 / /proc rw - proc proc rw", false, 0, 0, ""},
@@ -31,6 +34,7 @@ TEST(MountTable, ParsesMountInfoLines) {
         EXPECT_EQ(entry.Major, c.Major);
         EXPECT_EQ(entry.Minor, c.Minor);
         EXPECT_EQ(entry.Type, c.Type);
+        EXPECT_EQ(entry.MountPoint, c.MountPoint);
     }
 }
 

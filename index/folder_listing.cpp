@@ -1,0 +1,70 @@
+#include "index/folder_listing.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/path_form.h"
+
+namespace {
+
+bool IsDotName(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Ends the listing however the reading ends.
+struct ListingCloser {
+    void operator()(ZadeListing* listing) const { ZadeClose(listing); }
+};
+
+// Services of tests may fill only the name, the bits and the size.
+void Blank(ZadeFindData& data) {
+    data.DiskName[0] = '\0';
+    data.MountPoint = false;
+}
+
+void Add(const ZadeFindData& data, FolderListing& out) {
+    if (IsDotName(data.Name)) return;
+    ListedEntry entry{};
+    entry.NameAt = static_cast<uint32_t>(out.Names.size());
+    entry.NameLength = static_cast<uint32_t>(std::strlen(data.Name));
+    out.Names.append(data.Name, entry.NameLength + 1);
+    entry.Walked = IsFolderToWalk(data);
+    if (entry.Walked && data.DiskName[0] != '\0') {
+        entry.DiskNameAt = static_cast<uint32_t>(out.Names.size());
+        entry.DiskNameLength = static_cast<uint32_t>(std::strlen(data.DiskName));
+        out.Names.append(data.DiskName, entry.DiskNameLength + 1);
+    }
+    entry.Size = IndexedSize(data.Size);
+    out.Entries.push_back(entry);
+}
+
+}  // namespace
+
+void FolderListing::Clear() {
+    Started = false;
+    Identified = false;
+    Entries.clear();
+    Names.clear();
+    Error = nullptr;
+}
+
+void ListFolder(const std::string& diskPath, FolderListing& out) {
+    out.Clear();
+    try {
+        std::string pattern = diskPath;
+        pattern += kPathSeparator;
+        pattern += '*';
+        ZadeFindData data;
+        Blank(data);
+        std::unique_ptr<ZadeListing, ListingCloser> listing(ZadeFirstFileA(pattern.c_str(), &data));
+        if (!listing) return;
+        out.Started = true;
+        out.Identified = ZadeIdentify(listing.get(), &out.Identity);
+        do {
+            Add(data, out);
+            Blank(data);
+        } while (ZadeNextFileA(listing.get(), &data));
+    } catch (...) {
+        out.Error = std::current_exception();
+    }
+}

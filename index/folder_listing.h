@@ -1,0 +1,43 @@
+// One folder's entries read whole, so that a folder can be listed ahead of
+// its turn and written out when its turn comes.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/listing.h"
+
+struct ListedEntry {
+    uint32_t NameAt;  // the recorded name, in Names
+    uint32_t NameLength;
+    uint32_t DiskNameAt;  // the disk name, in Names; length 0 when the recorded name is it
+    uint32_t DiskNameLength;
+    uint32_t Size;  // as its line records it
+    bool Walked;    // a folder whose contents are listed in their turn
+};
+
+struct FolderListing {
+    bool Started = false;  // false: the listing could not be started
+    bool Identified = false;
+    FolderIdentity Identity{};
+    std::vector<ListedEntry> Entries;  // in the listing's order, "." and ".." left out
+    std::string Names;
+    // What the listing threw, handed to the walk when the folder's turn comes.
+    std::exception_ptr Error;
+
+    const char* Name(const ListedEntry& entry) const { return Names.data() + entry.NameAt; }
+    void Clear();
+};
+
+// The size an index line records: sizes of 4 GiB and more read ffffffff, so
+// that they still pass every minimum size.
+inline uint32_t IndexedSize(uint64_t size) {
+    return size > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(size);
+}
+
+// Lists the folder at diskPath through the listing services in use, into out.
+// A listing that fails midway keeps what it gave; anything thrown is kept in
+// out.Error.
+void ListFolder(const std::string& diskPath, FolderListing& out);

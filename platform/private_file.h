@@ -1,0 +1,52 @@
+// The file a build writes on its own and then puts in the place of another.
+//
+// It is created under a name nobody else holds (never replacing anything) and
+// held while it is written, so that another build's clean-up of stale files
+// leaves it alone; it takes the target's place in one atomic step while still
+// held, so the target is always one whole file, the old or the new.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class PrivateFile {
+public:
+    PrivateFile() = default;
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+    // Closes it and, unless it was put in place, removes it.
+    ~PrivateFile();
+
+    // Creates the file at path; false when the name is taken or the file
+    // cannot be made there.
+    bool Create(const std::string& path);
+    // Writes all of bytes; false when they did not all reach the file.
+    bool Write(const char* bytes, size_t count);
+    // Puts the file in the place of target, which is in the same folder; false
+    // when that cannot be done, target then as it was.
+    bool PutInPlace(const std::string& target);
+    // Closes it, keeping it where it is.
+    void Close();
+    // Closes it and, unless it was put in place, removes it.
+    void Discard();
+
+    bool IsOpen() const { return Handle != kNoHandle; }
+    const std::string& Path() const { return Name; }
+
+private:
+    static constexpr intptr_t kNoHandle = -1;
+    intptr_t Handle = kNoHandle;
+    std::string Name;
+    bool Placed = false;
+};
+
+// Removes the regular files in folder whose names isStale accepts and that
+// no live build holds (left by builds that ended without finishing). folder
+// "" is the current directory.
+void RemoveStaleFiles(const std::string& folder,
+                      const std::function<bool(const std::string& name)>& isStale);
+
+// This process's number, which makes a temporary name its own.
+uint32_t CurrentProcessNumber();

@@ -1,0 +1,117 @@
+// Held open without delete sharing: a clean-up cannot remove a live build's
+// file, and the file is renamed through its own handle while still held.
+#include <windows.h>
+
+#include "platform/private_file.h"
+
+namespace {
+
+HANDLE AsHandle(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::wstring Widen(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+    return wide;
+}
+
+std::string NameIn(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+PrivateFile::~PrivateFile() {
+    Discard();
+}
+
+bool PrivateFile::Create(const std::string& path) {
+    Discard();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    Handle = reinterpret_cast<intptr_t>(file);
+    Name = path;
+    Placed = false;
+    return true;
+}
+
+bool PrivateFile::Write(const char* bytes, size_t count) {
+    if (!IsOpen()) return false;
+    while (count > 0) {
+        const DWORD chunk = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
+        DWORD done = 0;
+        if (!WriteFile(AsHandle(Handle), bytes, chunk, &done, nullptr) || done == 0) return false;
+        bytes += done;
+        count -= done;
+    }
+    return true;
+}
+
+bool PrivateFile::PutInPlace(const std::string& target) {
+    if (!IsOpen()) return false;
+    const DWORD existing = GetFileAttributesA(target.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    // The new name within the same folder; the system takes no full path here.
+    const std::wstring name = Widen(NameIn(target));
+    std::string storage(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&storage[0]);
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    name.copy(rename->FileName, name.size());
+    // A search that holds the old index open blocks the replace for a moment.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (SetFileInformationByHandle(AsHandle(Handle), FileRenameInfo, rename,
+                                       static_cast<DWORD>(storage.size()))) {
+            Placed = true;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+            error != ERROR_LOCK_VIOLATION) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+void PrivateFile::Close() {
+    Placed = true;
+    Discard();
+}
+
+void PrivateFile::Discard() {
+    if (!IsOpen()) return;
+    if (!Placed) {
+        // Marked for deletion through the handle, so the name goes with the close.
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        SetFileInformationByHandle(AsHandle(Handle), FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    CloseHandle(AsHandle(Handle));
+    Handle = kNoHandle;
+}
+
+void RemoveStaleFiles(const std::string& folder,
+                      const std::function<bool(const std::string& name)>& isStale) {
+    const std::string base = folder.empty() ? std::string() : folder + "\\";
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA((base + "*").c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isStale(name)) continue;
+        // Fails while a live build holds the file.
+        DeleteFileA((base + name).c_str());
+    } while (FindNextFileA(listing, &found));
+    FindClose(listing);
+}
+
+uint32_t CurrentProcessNumber() {
+    return GetCurrentProcessId();
+}
