@@ -2,6 +2,7 @@
 
 #include "app/resource.h"
 #include "framework/services.h"
+#include "index/build_job.h"
 #include "ui/SearchDlg.h"
 
 CSearchApp SearchApp;
@@ -31,5 +32,8 @@ bool CSearchApp::InitInstance() {
     dialog.DoModal();
     // Normally cleared as the window goes; not when it could not be created.
     MainWindow = nullptr;
+    // A build still running ends now, leaving the index as it was, rather
+    // than be cut off by the process end (which it would also survive).
+    StopIndexBuild(kBuildStopWait);
     return false;
 }

@@ -38,6 +38,8 @@ uint32_t BuildFolderIndex(const char* root, const char* indexPath);
 // Asks the running build to stop, and waits up to timeout for it to end
 // (its file removed, the index as it was); true when no build runs then.
 bool StopIndexBuild(std::chrono::milliseconds timeout);
+// How long a process that ends waits for its build to stop.
+inline constexpr std::chrono::milliseconds kBuildStopWait{3000};
 
 // Whether name, in the folder of an index named indexName, is a temporary
 // file of a build ("index.txt.tmp" of older builds too).

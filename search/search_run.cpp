@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "index/index_in_progress.h"
 #include "index/index_reader.h"
 #include "search/fold.h"
 #include "search/search_pass.h"
@@ -15,6 +16,19 @@ const char kSummaryFormat[] = "Found %d results. Database contains total %d file
 const char kIndexMissingText[] =
     "Index not found, Build index first! -- Indeksi\xE4 ei l\xF6ydy, rakennuta indeksi ensiksi!";
 
+namespace {
+
+// The index; or, while this process builds the first one, the lines that
+// build has written so far.
+bool OpenIndex(IndexReader& reader, const char* indexFile) {
+    if (reader.Open(indexFile)) return true;
+    const std::string building = IndexInProgress(indexFile);
+    if (!building.empty() && reader.Open(building.c_str())) return true;
+    return reader.Open(indexFile);  // the build may just have put it in place
+}
+
+}  // namespace
+
 void RunSearch(SearchView& view, int typeFilter, int sizeFilter, int resultLimit,
                const char* indexFile) {
     view.EnableSearchButton(false);
@@ -24,7 +38,7 @@ void RunSearch(SearchView& view, int typeFilter, int sizeFilter, int resultLimit
     if (QueryText[0] == '\0') strcpy(QueryText, "*");
 
     IndexReader reader;
-    if (!reader.Open(indexFile)) {
+    if (!OpenIndex(reader, indexFile)) {
         view.ShowMessage(kIndexMissingText);
         view.EnableSearchButton(true);
         return;

@@ -56,8 +56,10 @@ void CIndexDlg::OnTimer(unsigned) {
     ScanLine.ReplaceText(status, kReplaceEnd, true);
     ScanProgress.SetPos(IndexProgress.Percent.load());
     if (IndexProgress.Done.load() != 0) {
-        const bool written = IndexProgress.Failure.load() == kBuildOk;
-        ScanState.ReplaceText(written ? kIndexDoneText : kIndexFailedText, kReplaceEnd, false);
+        const char* state = kIndexDoneText;
+        if (IndexProgress.Failure.load() != kBuildOk)
+            state = IndexProgress.IndexKept.load() != 0 ? kIndexFailedText : kIndexNotWrittenText;
+        ScanState.ReplaceText(state, kReplaceEnd, false);
         ReturnButton.EnableWindow(true);
     }
     Default();

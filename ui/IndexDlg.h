@@ -14,6 +14,7 @@ inline constexpr size_t kScanLineChars = 80;
 inline constexpr char kIndexingText[] = "Now indexing ...";
 inline constexpr char kIndexDoneText[] = "Index created. Job done.";
 inline constexpr char kIndexFailedText[] = "Index not written: the old index was kept.";
+inline constexpr char kIndexNotWrittenText[] = "Index not written: there is no index yet.";
 inline constexpr char kBuildNotStartedText[] = "Index not built: the build could not be started.";
 
 class CIndexDlg : public CDialog {

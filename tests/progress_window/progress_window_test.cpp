@@ -98,14 +98,20 @@ class ScanLineTest : public ProgressWindowTest,
 TEST_P(ScanLineTest, ShowsAtMostTheFirst80CharactersOfTheStatusText) {
     ClaimedBuild build;
     ASSERT_TRUE(build.Claimed);
-    std::string status;
-    for (size_t i = 0; i < GetParam().StatusLength; ++i) status += static_cast<char>('A' + i % 26);
+    // "[1: 0/0] " and a path that makes up the length.
+    std::string path;
+    const size_t length = GetParam().StatusLength;
+    for (size_t i = 0; length > 9 && i < length - 9; ++i) path += static_cast<char>('A' + i % 26);
+    const std::string status = length == 0 ? "" : "[1: 0/0] " + path;
     const std::string expected = status.substr(0, GetParam().Shown);
     ModalDriver driver;
     driver.WaitFor("shown", [](HWND d) { return IsWindowVisible(d) != FALSE; })
         .Do("set the status",
             [&](HWND) {
-                IndexProgress.StatusLine.Set(status.c_str());
+                if (length == 0)
+                    IndexProgress.StatusLine.Clear();
+                else
+                    IndexProgress.StatusLine.Publish(1, 0, 0, path.data(), path.size());
                 IndexProgress.Percent = 37;
             })
         .WaitFor(
@@ -118,7 +124,7 @@ TEST_P(ScanLineTest, ShowsAtMostTheFirst80CharactersOfTheStatusText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ScanLineTest,
-                         ::testing::Values(ScanLineCase{0, 0}, ScanLineCase{1, 1},
+                         ::testing::Values(ScanLineCase{0, 0}, ScanLineCase{10, 10},
                                            ScanLineCase{79, 79}, ScanLineCase{80, 80},
                                            ScanLineCase{81, 80}, ScanLineCase{100, 80},
                                            ScanLineCase{255, 80}));
@@ -126,13 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ScanLineTest,
 TEST_F(ProgressWindowTest, ScanLineShowsTheWalksStatusCut) {
     const std::string longName(100, 'x');
     Listing.Folders["c:"] = {GatedListing::Folder(longName), GatedListing::File("a.txt")};
-    Listing.Folders["c:\\" + longName] = {};
-    Listing.HoldAfter(1);  // after the long folder's entry
+    Listing.Folders["c:\\" + longName] = {GatedListing::File("inside")};
+    Listing.HoldAfter(2);  // in the long folder's listing, the root's entries written
     std::string status;
     ModalDriver driver;
     driver
         .WaitFor("build waiting",
-                 [&](HWND) { return Listing.Waiting() && Listing.EntriesGiven() == 1; })
+                 [&](HWND) { return Listing.Waiting() && IndexProgress.EntryCount.load() == 2; })
         .Do("read the status",
             [&](HWND) {
                 char copy[kStatusLineSize];
@@ -151,7 +157,7 @@ TEST_F(ProgressWindowTest, ScanLineShowsTheWalksStatusCut) {
     EXPECT_EQ(driver.Run(dialog), IDCANCEL);
     EXPECT_EQ(driver.FailedStep, "");
     EXPECT_GT(status.size(), 100u);
-    EXPECT_EQ(status.substr(0, 12), "[1: 0/1] c:\\");
+    EXPECT_EQ(status.substr(0, 12), "[2: 0/1] c:\\");
 }
 
 TEST_F(ProgressWindowTest, FinishedStateComesWithTheFirstTickAfterDone) {
@@ -162,16 +168,18 @@ TEST_F(ProgressWindowTest, FinishedStateComesWithTheFirstTickAfterDone) {
         .WaitFor("ticking", [](HWND) { return TicksSeen() >= 2; })
         .Do("raise Done",
             [&](HWND) {
-                IndexProgress.StatusLine.Set("[4: 2/2] c:\\docs");
+                IndexProgress.StatusLine.Publish(4, 2, 2, "c:\\docs", 7);
                 IndexProgress.Percent = 100;
                 IndexProgress.Done = 1;
                 ticksAtDone = TicksSeen();
             })
         .WaitFor(
             "finished", [](HWND d) { return Finished(d); }, 2000)
-        .Do("status changes after Done", [](HWND) { IndexProgress.StatusLine.Set("later"); })
+        .Do("status changes after Done",
+            [](HWND) { IndexProgress.StatusLine.Publish(5, 2, 2, "later", 5); })
         .WaitFor(
-            "still refreshed", [](HWND d) { return ItemText(d, IDC_SCAN_LINE) == "later"; }, 2000)
+            "still refreshed",
+            [](HWND d) { return ItemText(d, IDC_SCAN_LINE) == "[5: 2/2] later"; }, 2000)
         .Do("press Return", [](HWND d) { ClickButton(d, IDC_RETURN); });
     CIndexDlg dialog;
     EXPECT_EQ(driver.Run(dialog), IDCANCEL);
@@ -240,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ProgressWindowTest, SecondWindowWatchesTheRunningBuildInsteadOfStartingOne) {
-    Listing.HoldAfter(2);
+    Listing.HoldAfter(3);  // in docs, the root's entries written
     ModalDriver first;
     first.WaitFor("build waiting", [&](HWND d) { return IsWindowVisible(d) && Listing.Waiting(); })
         .Do("leave early", [](HWND d) { PressKey(d, VK_ESCAPE); });
@@ -289,13 +297,16 @@ TEST_F(ProgressWindowTest, ANewWindowAfterAFinishedBuildStartsAFreshOne) {
     EXPECT_EQ(IndexLines(), ExpectedLines());
 }
 
-TEST_F(ProgressWindowTest, FailedBuildSaysTheIndexWasNotWritten) {
+TEST_F(ProgressWindowTest, AFailedBuildSaysWhetherTheEarlierIndexWasKept) {
     {
         std::ofstream old("index.txt", std::ios::binary);
         old << "0000000a c:\\old.txt\r\n";
     }
-    // The new index cannot be created beside the old one.
-    ASSERT_TRUE(CreateDirectoryA("index.txt.tmp", nullptr));
+    // A reader that keeps the index open, as another program might, so that
+    // the new one cannot take its place.
+    HANDLE reader = CreateFileA("index.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     ModalDriver driver;
     driver
         .WaitFor("failure shown",
@@ -307,12 +318,33 @@ TEST_F(ProgressWindowTest, FailedBuildSaysTheIndexWasNotWritten) {
     CIndexDlg dialog;
     EXPECT_EQ(driver.Run(dialog), IDCANCEL);
     EXPECT_EQ(driver.FailedStep, "");
-    EXPECT_EQ(IndexProgress.Failure.load(), kBuildCannotCreate);
+    CloseHandle(reader);
+    EXPECT_EQ(IndexProgress.Failure.load(), kBuildReplaceFailed);
     EXPECT_EQ(ReadFile("index.txt"), "0000000a c:\\old.txt\r\n");
-    RemoveDirectoryA("index.txt.tmp");
+
+    // No index before, and none after: the window says so, and claims no old one.
+    DeleteFileA("index.txt");
+    ASSERT_TRUE(CreateDirectoryA("index.txt", nullptr));
+    ModalDriver second;
+    second
+        .WaitFor("failure shown",
+                 [](HWND d) { return ItemText(d, IDC_SCAN_STATE) == kIndexNotWrittenText; })
+        .Do("press Return", [](HWND d) { ClickButton(d, IDC_RETURN); });
+    CIndexDlg secondDialog;
+    EXPECT_EQ(second.Run(secondDialog), IDCANCEL);
+    EXPECT_EQ(second.FailedStep, "");
+    RemoveDirectoryA("index.txt");
 }
 
-class FailureTextTest : public ProgressWindowTest, public ::testing::WithParamInterface<int32_t> {};
+struct FailureCase {
+    const char* Name;
+    int32_t Failure;
+    bool IndexKept;
+    const char* Shown;
+};
+
+class FailureTextTest : public ProgressWindowTest,
+                        public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureTextTest, EveryFailureOfTheBuildIsShownAsSuch) {
     ClaimedBuild build;
@@ -320,13 +352,14 @@ TEST_P(FailureTextTest, EveryFailureOfTheBuildIsShownAsSuch) {
     driver.WaitFor("shown", [](HWND d) { return IsWindowVisible(d) != FALSE; })
         .Do("fail",
             [](HWND) {
-                IndexProgress.Failure = GetParam();
+                IndexProgress.Failure = GetParam().Failure;
+                IndexProgress.IndexKept = GetParam().IndexKept ? 1 : 0;
                 IndexProgress.Done = 1;
             })
         .WaitFor(
             "failure shown",
             [](HWND d) {
-                return ItemText(d, IDC_SCAN_STATE) == kIndexFailedText && ReturnEnabled(d);
+                return ItemText(d, IDC_SCAN_STATE) == GetParam().Shown && ReturnEnabled(d);
             },
             2000)
         .Do("leave", [](HWND d) { ClickButton(d, IDC_RETURN); });
@@ -335,9 +368,16 @@ TEST_P(FailureTextTest, EveryFailureOfTheBuildIsShownAsSuch) {
     EXPECT_EQ(driver.FailedStep, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailureTextTest,
-                         ::testing::Values(kBuildCannotCreate, kBuildWriteFailed,
-                                           kBuildReplaceFailed));
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureTextTest,
+    ::testing::Values(FailureCase{"CannotCreateKept", kBuildCannotCreate, true, kIndexFailedText},
+                      FailureCase{"CannotCreate", kBuildCannotCreate, false, kIndexNotWrittenText},
+                      FailureCase{"WriteFailedKept", kBuildWriteFailed, true, kIndexFailedText},
+                      FailureCase{"WriteFailed", kBuildWriteFailed, false, kIndexNotWrittenText},
+                      FailureCase{"ReplaceFailedKept", kBuildReplaceFailed, true, kIndexFailedText},
+                      FailureCase{"OutOfMemory", kBuildOutOfMemory, false, kIndexNotWrittenText},
+                      FailureCase{"Failed", kBuildFailed, true, kIndexFailedText}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ProgressWindowTest, AWorkerThatCannotStartLeavesNoClaimAndAWayOut) {
     SetThreadStartSeam([](WorkerProc, void*) { return false; });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recording_view.h"
+#include "index/index_in_progress.h"
 #include "search/filters.h"
 #include "temp_index.h"
 
@@ -259,6 +260,27 @@ TEST(SearchTexts, AsTheyStand) {
     EXPECT_STREQ(kSummaryFormat, "Found %d results. Database contains total %d files.");
     EXPECT_STREQ(kIndexFileName, "index.txt");
     EXPECT_EQ(kDefaultResultLimit, 10000);
+}
+
+// While this process builds the first index, a search reads what it has
+// written so far; an index in place always comes first.
+TEST_F(SearchRunTest, AFirstBuildIsSearchedInTheLinesWrittenSoFar) {
+    TempIndex building;
+    building.Write(Line(1, "c:\\new one") + "00000002 c:\\ha");  // the last line cut short
+    SetIndexInProgress(Index.Path, building.Path);
+    RecordingView view = Run("");
+    EXPECT_EQ(view.Shown, (std::vector<std::string>{"c:\\new one", "c:\\ha"}));
+    EXPECT_EQ(view.Status, Summary(2, 2));
+
+    Index.Write(Line(3, "c:\\complete"));
+    view = Run("");
+    EXPECT_EQ(view.Shown, (std::vector<std::string>{"c:\\complete"}));
+
+    std::remove(Index.c_str());
+    SetIndexInProgress(Index.Path + ".other", building.Path);
+    view = Run("");
+    EXPECT_EQ(view.Message, kIndexMissingText) << "another index's build is not this one";
+    ClearIndexInProgress();
 }
 
 }  // namespace
