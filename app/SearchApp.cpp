@@ -1,7 +1,8 @@
 #include "app/SearchApp.h"
 
-#include "app/resource.h"
+#include "app/AboutDlg.h"
 #include "framework/services.h"
+#include "resources/resource.h"
 #include "ui/SearchDlg.h"
 
 CSearchApp SearchApp;
@@ -13,6 +14,7 @@ CSearchApp::~CSearchApp() = default;
 const MessageMap* CSearchApp::GetMessageMap() const {
     static constexpr MessageMapEntry entries[] = {
         MapMenuCommand<&CWinApp::OnHelp>(ID_HELP),
+        MapMenuCommand<&CSearchApp::OnHelpAbout>(ID_HELP_ABOUT),
     };
     static const MessageMap map = ChainMap(CWinApp::ThisMessageMap(), entries);
     return &map;
@@ -32,4 +34,9 @@ bool CSearchApp::InitInstance() {
     // Normally cleared as the window goes; not when it could not be created.
     MainWindow = nullptr;
     return false;
+}
+
+void CSearchApp::OnHelpAbout() {
+    CAboutDlg about;
+    about.DoModal();
 }

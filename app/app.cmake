@@ -13,5 +13,5 @@ set(ZADE_PROGRAM_RESOURCES zade_app_res zade_search_window_res zade_index_dialog
     CACHE INTERNAL "")
 
 add_executable(KavrayZade WIN32 ${CMAKE_CURRENT_LIST_DIR}/SearchApp.cpp)
-target_link_libraries(KavrayZade PRIVATE zade_framework_main zade_search_window
+target_link_libraries(KavrayZade PRIVATE zade_framework_main zade_search_window zade_about_box
                       ${ZADE_PROGRAM_RESOURCES})

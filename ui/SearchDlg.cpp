@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "app/AboutDlg.h"
-#include "app/resource.h"
 #include "framework/paint_dc.h"
 #include "framework/services.h"
 #include "framework/win_app.h"
 #include "index/index_line.h"
+#include "resources/resource.h"
 #include "search/search_run.h"
 #include "ui/IndexDlg.h"
 #include "ui/shell_path.h"
@@ -31,7 +30,6 @@ const MessageMap* CSearchDlg::GetMessageMap() const {
         MapTimer<&CSearchDlg::OnTimer>(),
         MapCommand<&CSearchDlg::OnOpenFolder>(BN_CLICKED, IDC_OPEN_FOLDER),
         MapMenuCommand<&CSearchDlg::RunIndexUpdate>(ID_UPDATE_INDEX),
-        MapMenuCommand<&CSearchDlg::OnHelpAbout>(ID_HELP_ABOUT),
         MapSize<&CSearchDlg::OnSize>(),
         MapCommand<&CSearchDlg::OnTypeSelect>(LBN_SELCHANGE, IDC_TYPE_LIST),
         MapCommand<&CSearchDlg::OnSizeSelect>(LBN_SELCHANGE, IDC_SIZE_LIST),
@@ -179,15 +177,10 @@ void CSearchDlg::OnWebPage() {
     ShellOpen(kWebPageAddress);
 }
 
-void CSearchDlg::OnHelpAbout() {
-    CAboutDlg about;
-    about.DoModal();
-}
-
 void CSearchDlg::OnSysCommand(unsigned id, LPARAM) {
+    // The system menu's About item is the Help menu's command, which the application handles.
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg about;
-        about.DoModal();
+        Send(WM_COMMAND, ID_HELP_ABOUT);
     } else {
         Default();
     }

@@ -9,5 +9,4 @@ add_library(zade_search_window STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SearchDlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_path.cpp)
 target_include_directories(zade_search_window PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zade_search_window PUBLIC zade_framework zade_search zade_progress_window
-                      zade_about_box)
+target_link_libraries(zade_search_window PUBLIC zade_framework zade_search zade_progress_window)

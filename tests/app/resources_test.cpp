@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "tests/framework/dialog_template.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "tests/framework/wide_text.h"
 
 namespace {

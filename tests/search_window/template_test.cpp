@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "tests/framework/dialog_template.h"
 
 namespace {

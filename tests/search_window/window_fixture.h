@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/SearchApp.h"
-#include "app/resource.h"
 #include "framework/test_seams.h"
 #include "index/build_job.h"
+#include "resources/resource.h"
 #include "tests/framework/modal_driver.h"
 #include "tests/framework/scratch_folder.h"
 #include "tests/progress_window/gated_listing.h"
