@@ -1,8 +1,10 @@
 # Our dialog class library over Win32 (Windows only).
 add_library(zade_framework STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cstring.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_exchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/help.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_map.cpp
     ${CMAKE_CURRENT_LIST_DIR}/services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win_app.cpp

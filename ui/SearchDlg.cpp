@@ -57,10 +57,8 @@ BOOL CSearchDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (HMENU systemMenu = GetSystemMenu(false)) {
-        char about[256];
-        const int length =
-            ::LoadStringA(::GetModuleHandleA(nullptr), IDS_ABOUTBOX, about, sizeof about);
-        if (length > 0) {
+        const CString about = LoadResourceString(IDS_ABOUTBOX);
+        if (!about.IsEmpty()) {
             ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
             ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
         }
@@ -133,7 +131,7 @@ void CSearchDlg::AddFoundEntry(const char* shown, const char* recorded) {
     const int item = FoundList.AddString(shown);
     if (item < 0) return;
     RecordedPaths.emplace_back(recorded ? recorded : shown);
-    FoundList.Send(LB_SETITEMDATA, item, static_cast<LPARAM>(RecordedPaths.size() - 1));
+    FoundList.SetItemData(item, RecordedPaths.size() - 1);
 }
 
 void CSearchDlg::SetStatusText(const char* text) {
@@ -153,9 +151,8 @@ void CSearchDlg::ShowMessage(const char* text) {
 std::string CSearchDlg::SelectedRecordedPath() const {
     const int selected = FoundList.GetCurSel();
     if (selected == LB_ERR) return std::string();
-    const LRESULT place = FoundList.Send(LB_GETITEMDATA, selected);
-    if (place >= 0 && static_cast<size_t>(place) < RecordedPaths.size())
-        return RecordedPaths[static_cast<size_t>(place)];
+    const DWORD_PTR place = FoundList.GetItemData(selected);
+    if (place < RecordedPaths.size()) return RecordedPaths[place];
     CString shown;
     FoundList.GetText(selected, shown);
     return shown.GetString();
