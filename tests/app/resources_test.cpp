@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/framework/dialog_template.h"
+#include "tests/support/dialog_template.h"
 
 namespace {
 

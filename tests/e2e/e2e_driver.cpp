@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/framework/wide_text.h"
+#include "tests/support/wide_text.h"
 
 namespace {
 

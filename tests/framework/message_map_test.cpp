@@ -7,9 +7,9 @@
 
 #include "framework/dialog.h"
 #include "framework/paint_dc.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 namespace {
 

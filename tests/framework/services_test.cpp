@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/test_seams.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/test_app.h"
 
 TEST(MessageBoxSeam, RecordsOneOkBoxWithTheExclamationAndTheAppName) {
     RecordedServices services;

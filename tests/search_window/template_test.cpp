@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "resources/resource.h"
-#include "tests/framework/dialog_template.h"
+#include "tests/support/dialog_template.h"
 
 namespace {
 
