@@ -88,6 +88,10 @@ struct DispatchCase {
     LRESULT Result;
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 const DispatchCase kDispatchCases[] = {
     {"FirstEntryOfTheDerivedMapWins", WM_COMMAND, MAKEWPARAM(IDC_TEST_BUTTON, BN_CLICKED), 0,
      "first button", 0},

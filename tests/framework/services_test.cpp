@@ -71,6 +71,10 @@ struct SocketsCase {
     int Cleanups;
 };
 
+void PrintTo(const SocketsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 struct FakeSockets {
     static inline int StartupResult = 0;
     static inline WORD Granted = 0;

@@ -92,6 +92,10 @@ struct ScanLineCase {
     size_t Shown;
 };
 
+void PrintTo(const ScanLineCase& c, std::ostream* out) {
+    *out << "status of " << c.StatusLength << " characters, " << c.Shown << " shown";
+}
+
 class ScanLineTest : public ProgressWindowTest,
                      public ::testing::WithParamInterface<ScanLineCase> {};
 
@@ -121,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ScanLineTest,
                          ::testing::Values(ScanLineCase{0, 0}, ScanLineCase{1, 1},
                                            ScanLineCase{79, 79}, ScanLineCase{80, 80},
                                            ScanLineCase{81, 80}, ScanLineCase{100, 80},
-                                           ScanLineCase{255, 80}));
+                                           ScanLineCase{255, 80}),
+                         [](const ::testing::TestParamInfo<ScanLineCase>& info) {
+                             return "Status" + std::to_string(info.param.StatusLength) + "Shows" +
+                                    std::to_string(info.param.Shown);
+                         });
 
 TEST_F(ProgressWindowTest, ScanLineShowsTheWalksStatusCut) {
     const std::string longName(100, 'x');
@@ -209,6 +217,10 @@ struct LeaveCase {
     void (*Leave)(HWND dialog);
     INT_PTR Result;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class LeaveDuringBuildTest : public ProgressWindowTest,
                              public ::testing::WithParamInterface<LeaveCase> {};
@@ -337,7 +349,18 @@ TEST_P(FailureTextTest, EveryFailureOfTheBuildIsShownAsSuch) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailureTextTest,
                          ::testing::Values(kBuildCannotCreate, kBuildWriteFailed,
-                                           kBuildReplaceFailed));
+                                           kBuildReplaceFailed),
+                         [](const ::testing::TestParamInfo<int32_t>& info) -> std::string {
+                             switch (info.param) {
+                                 case kBuildCannotCreate:
+                                     return "CannotCreate";
+                                 case kBuildWriteFailed:
+                                     return "WriteFailed";
+                                 case kBuildReplaceFailed:
+                                     return "ReplaceFailed";
+                             }
+                             return "Failure" + std::to_string(info.param);
+                         });
 
 TEST_F(ProgressWindowTest, AWorkerThatCannotStartLeavesNoClaimAndAWayOut) {
     SetThreadStartSeam([](WorkerProc, void*) { return false; });
