@@ -1,6 +1,6 @@
 #include "app/AboutDlg.h"
 
-#include "app/resource.h"
+#include "resources/resource.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr) {}
 

@@ -1,8 +1,9 @@
 #include "app/SearchApp.h"
 
-#include "app/resource.h"
+#include "app/AboutDlg.h"
 #include "framework/services.h"
 #include "index/build_job.h"
+#include "resources/resource.h"
 #include "ui/SearchDlg.h"
 
 CSearchApp SearchApp;
@@ -14,6 +15,7 @@ CSearchApp::~CSearchApp() = default;
 const MessageMap* CSearchApp::GetMessageMap() const {
     static constexpr MessageMapEntry entries[] = {
         MapMenuCommand<&CWinApp::OnHelp>(ID_HELP),
+        MapMenuCommand<&CSearchApp::OnHelpAbout>(ID_HELP_ABOUT),
     };
     static const MessageMap map = ChainMap(CWinApp::ThisMessageMap(), entries);
     return &map;
@@ -36,4 +38,9 @@ bool CSearchApp::InitInstance() {
     // than be cut off by the process end (which it would also survive).
     StopIndexBuild(kBuildStopWait);
     return false;
+}
+
+void CSearchApp::OnHelpAbout() {
+    CAboutDlg about;
+    about.DoModal();
 }

@@ -1,4 +1,5 @@
-// The application object: the sockets check, then the search window, modally.
+// The application object: the sockets check, then the search window, modally;
+// it also owns the About command, from the Help menu and the system menu alike.
 #pragma once
 
 #include "framework/win_app.h"
@@ -13,6 +14,7 @@ public:
 
 protected:
     const MessageMap* GetMessageMap() const override;
+    void OnHelpAbout();
 };
 
 extern CSearchApp SearchApp;

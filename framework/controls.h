@@ -48,16 +48,12 @@ public:
     }
 };
 
-class CButton : public CWnd {
-public:
-    void Click() const { Send(BM_CLICK); }
-    UINT GetState() const { return static_cast<UINT>(Send(BM_GETSTATE)); }
-};
+// A push button; the window's own members serve it.
+class CButton : public CWnd {};
 
 // A progress bar we drive; owns nothing.
 class CProgressCtrl : public CWnd {
 public:
     void SetRange(int low, int high) const { Send(PBM_SETRANGE, 0, MAKELPARAM(low, high)); }
     int SetPos(int pos) const { return static_cast<int>(Send(PBM_SETPOS, pos)); }
-    int GetPos() const { return static_cast<int>(Send(PBM_GETPOS)); }
 };

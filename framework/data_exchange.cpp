@@ -1,17 +1,18 @@
 #include <cstdio>
 
+#include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/services.h"
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     // A dialog object run a second time gets new child windows.
-    HWND child = ::GetDlgItem(dx->Dialog->Handle(), id);
+    const HWND child = dx->Dialog->GetDlgItem(id);
     if (control.Handle() != child) control.Attach(child);
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
     dx->LastControl = id;
-    CWnd control(::GetDlgItem(dx->Dialog->Handle(), id));
+    const CWnd control = dx->Dialog->GetDlgItem(id);
     if (dx->SaveAndValidate)
         control.GetWindowText(value);
     else
@@ -20,8 +21,11 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
     if (!dx->SaveAndValidate) {
-        if (dx->LastControl)
-            dx->Dialog->GetDlgItem(dx->LastControl).Send(EM_LIMITTEXT, maxChars, 0);
+        if (dx->LastControl) {
+            CEdit edit;
+            edit.Attach(dx->Dialog->GetDlgItem(dx->LastControl));
+            edit.LimitText(maxChars);
+        }
         return;
     }
     if (value.GetLength() <= maxChars || dx->Failed) return;

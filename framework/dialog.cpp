@@ -1,9 +1,7 @@
 #include "framework/dialog.h"
 
+#include "framework/internal.h"
 #include "framework/win_app.h"
-
-void RegisterCommonControls();
-HWND& DialogAskingForHelp();
 
 namespace {
 
@@ -34,6 +32,11 @@ HWND MainWindowHandle() {
 }
 
 }  // namespace
+
+HWND& DialogAskingForHelp() {
+    static HWND dialog = nullptr;
+    return dialog;
+}
 
 const MessageMap* CDialog::ThisMessageMap() {
     static constexpr MessageMapEntry entries[] = {
@@ -77,10 +80,10 @@ void CDialog::RunModalLoop(HWND owner) {
         if (!::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!shown) {
                 shown = true;
-                if (!::IsWindowVisible(window)) ::ShowWindow(window, SW_SHOWNORMAL);
+                if (!IsWindowVisible()) ShowWindow(SW_SHOWNORMAL);
                 continue;
             }
-            if (owner && !(::GetWindowLongA(window, GWL_STYLE) & DS_NOIDLEMSG))
+            if (owner && !(GetStyle() & DS_NOIDLEMSG))
                 ::SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX,
                                reinterpret_cast<LPARAM>(window));
             if (Ending) break;
@@ -143,7 +146,7 @@ void CDialog::CentreOnOwner() const {
     HWND owner = ::GetWindow(Hwnd, GW_OWNER);
     if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner)) ::GetWindowRect(owner, &reference);
     RECT own;
-    ::GetWindowRect(Hwnd, &own);
+    GetWindowRect(&own);
     const int width = own.right - own.left;
     const int height = own.bottom - own.top;
     int x = reference.left + (reference.right - reference.left - width) / 2;
@@ -191,7 +194,7 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // thread holds none (another program is in front), this dialog's.
         DialogAskingForHelp() = Hwnd;
         HWND target = MainWindowHandle();
-        ::SendMessageA(target ? target : Hwnd, WM_COMMAND, ID_HELP, 0);
+        CWnd(target ? target : Hwnd).Send(WM_COMMAND, ID_HELP);
         handled = true;
         result = TRUE;
     }

@@ -58,7 +58,6 @@ public:
     void EndDialog(int result) const;
 
     UINT GetTemplateId() const { return TemplateId; }
-    CWnd* GetParent() const { return Parent; }
 
     // Runs the data exchange; false when a validation failed.
     bool UpdateData(bool saveAndValidate = true);

@@ -16,7 +16,6 @@ public:
 
     HDC Handle() const { return Dc; }
     operator HDC() const { return Dc; }
-    const PAINTSTRUCT& PaintInfo() const { return Paint; }
 
 private:
     HWND Window;

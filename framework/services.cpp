@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "framework/internal.h"
 #include "framework/test_seams.h"
 #include "framework/win_app.h"
 
@@ -100,10 +101,7 @@ int ShowMessageBox(const char* text) {
 }
 
 int ShowResourceMessage(UINT stringId) {
-    char text[1024];
-    if (::LoadStringA(::GetModuleHandleA(nullptr), stringId, text, sizeof text) <= 0)
-        text[0] = '\0';
-    return ShowMessageBox(text);
+    return ShowMessageBox(LoadResourceString(stringId));
 }
 
 bool StartWorkerThread(WorkerProc proc, void* parameter) {

@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-#include "framework/dialog.h"
-#include "framework/services.h"
-
-bool RequestHelp(HWND owner, const char* helpFile, UINT command, ULONG_PTR data);
+#include "framework/internal.h"
 
 namespace {
 
@@ -41,6 +38,16 @@ size_t ExtensionStart(const char* path) {
     return dot ? static_cast<size_t>(dot - path) : std::strlen(path);
 }
 
+// The executable's file name without its extension, worked out once.
+const CString& ExecutableName() {
+    static const CString name = [] {
+        const CString path = ModulePath();
+        const size_t start = FileNameStart(path);
+        return CString(path.GetString() + start, ExtensionStart(path) - start);
+    }();
+    return name;
+}
+
 }  // namespace
 
 void RegisterCommonControls() {
@@ -65,14 +72,13 @@ int RunApplication() {
 }
 
 const char* AppName() {
-    if (TheApp) return TheApp->AppName();
-    static CString name;
-    if (name.IsEmpty()) {
-        const CString path = ModulePath();
-        const size_t start = FileNameStart(path);
-        name = CString(path.GetString() + start, ExtensionStart(path) - start);
-    }
-    return name;
+    return TheApp ? TheApp->AppName() : ExecutableName().GetString();
+}
+
+CString LoadResourceString(UINT id) {
+    char buffer[1024];
+    const int length = ::LoadStringA(::GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
+    return CString(buffer, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 CWinApp::CWinApp(const char* appName) : Name(appName) {
@@ -110,13 +116,7 @@ int CWinApp::ExitInstance() {
 }
 
 const char* CWinApp::AppName() const {
-    if (Name.IsEmpty()) {
-        const CString path = ModulePath();
-        const size_t start = FileNameStart(path);
-        const_cast<CString&>(Name) =
-            CString(path.GetString() + start, ExtensionStart(path) - start);
-    }
-    return Name;
+    return Name.IsEmpty() ? ExecutableName().GetString() : Name.GetString();
 }
 
 const char* CWinApp::HelpFilePath() const {
@@ -137,37 +137,10 @@ HICON CWinApp::LoadIcon(UINT id) const {
 }
 
 CString CWinApp::LoadString(UINT id) const {
-    char buffer[1024];
-    const int length = ::LoadStringA(Instance(), id, buffer, sizeof buffer);
-    return CString(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+    return LoadResourceString(id);
 }
 
 bool CWinApp::LoadString(UINT id, CString& text) const {
     text = LoadString(id);
     return !text.IsEmpty();
-}
-
-HWND& DialogAskingForHelp() {
-    static HWND dialog = nullptr;
-    return dialog;
-}
-
-DWORD CWinApp::HelpTopicOfFocus() const {
-    // GetParent climbs from a control to its dialog and from a popup to its owner.
-    for (HWND window = ::GetFocus(); window; window = ::GetParent(window))
-        if (CDialog* dialog = CDialog::FromHandle(window))
-            return kHelpTopicBase + dialog->GetTemplateId();
-    if (CDialog* asking = CDialog::FromHandle(DialogAskingForHelp()))
-        return kHelpTopicBase + asking->GetTemplateId();
-    if (auto* main = dynamic_cast<CDialog*>(MainWindow))
-        return kHelpTopicBase + main->GetTemplateId();
-    return 0;
-}
-
-void CWinApp::OnHelp() {
-    const DWORD topic = HelpTopicOfFocus();
-    DialogAskingForHelp() = nullptr;
-    HWND owner = MainWindow ? MainWindow->Handle() : nullptr;
-    if (!RequestHelp(owner, HelpFilePath(), HELP_CONTEXT, topic))
-        ShowMessageBox("Failed to launch help.");
 }

@@ -34,12 +34,13 @@ public:
     // Cleared when that window is destroyed.
     CWnd* MainWindow = nullptr;
 
+    // The name given at construction, else the executable's file name without its extension.
     const char* AppName() const;
     // The executable's path with ".HLP" in place of its extension.
     const char* HelpFilePath() const;
     HINSTANCE Instance() const;
     HICON LoadIcon(UINT id) const;
-    // The string resource id; empty when there is none.
+    // The string resource id (LoadResourceString); empty when there is none.
     CString LoadString(UINT id) const;
     // The same into text; false when there is no such string or it is empty.
     bool LoadString(UINT id, CString& text) const;
@@ -62,8 +63,13 @@ private:
     mutable CString HelpPath;
 };
 
-// The application's name; "" when there is no application object.
+// The application object's name; without one, the executable's file name
+// without its extension (what an object without a given name takes).
 const char* AppName();
+
+// String resource id of the executable; empty when there is none. The one
+// way the library and the windows load a string.
+CString LoadResourceString(UINT id);
 
 // The entry point's work, callable from a test: error mode, common
 // controls, then InitInstance (and Run when it returns true).

@@ -1,14 +1,12 @@
 #include "framework/wnd.h"
 
-#include "framework/controls.h"
-
 const MessageMap* CWnd::ThisMessageMap() {
     static const MessageMap map{CCmdTarget::ThisMessageMap(), nullptr, 0};
     return &map;
 }
 
 int CWnd::GetWindowText(CString& text) const {
-    const int length = ::GetWindowTextLengthA(Hwnd);
+    const int length = GetWindowTextLength();
     char* buffer = text.GetBuffer(length + 1);
     const int copied = ::GetWindowTextA(Hwnd, buffer, length + 1);
     text.ReleaseBuffer(copied > 0 ? copied : 0);
@@ -16,19 +14,7 @@ int CWnd::GetWindowText(CString& text) const {
 }
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
-    return CWnd(::GetDlgItem(Hwnd, id)).GetWindowText(text);
-}
-
-int CListBox::GetText(int index, CString& text) const {
-    const int length = GetTextLen(index);
-    if (length == LB_ERR) {
-        text.Empty();
-        return 0;
-    }
-    char* buffer = text.GetBuffer(length + 1);
-    const int copied = GetText(index, buffer);
-    text.ReleaseBuffer(copied > 0 ? copied : 0);
-    return text.GetLength();
+    return GetDlgItem(id).GetWindowText(text);
 }
 
 LRESULT CWnd::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,11 +14,6 @@ public:
     HWND Handle() const { return Hwnd; }
     operator HWND() const { return Hwnd; }
     void Attach(HWND window) { Hwnd = window; }
-    HWND Detach() {
-        HWND window = Hwnd;
-        Hwnd = nullptr;
-        return window;
-    }
 
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return ::SendMessageA(Hwnd, message, wParam, lParam);
@@ -42,9 +37,7 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT milliseconds) const {
         return ::SetTimer(Hwnd, id, milliseconds, nullptr);
     }
-    bool KillTimer(UINT_PTR id) const { return ::KillTimer(Hwnd, id) != FALSE; }
     CWnd GetDlgItem(int id) const { return CWnd(::GetDlgItem(Hwnd, id)); }
-    int GetDlgCtrlID() const { return ::GetDlgCtrlID(Hwnd); }
     // The whole text of child control id.
     int GetDlgItemText(int id, CString& text) const;
     void SetWindowText(const char* text) const { ::SetWindowTextA(Hwnd, text); }
@@ -56,9 +49,7 @@ public:
     }
     void SetRedraw(bool redraw = true) const { Send(WM_SETREDRAW, redraw, 0); }
     void Invalidate(bool erase = true) const { ::InvalidateRect(Hwnd, nullptr, erase); }
-    bool UpdateWindow() const { return ::UpdateWindow(Hwnd) != FALSE; }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(Hwnd, GWL_STYLE)); }
-    DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(Hwnd, GWL_EXSTYLE)); }
 
     const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
     static const MessageMap* ThisMessageMap();

@@ -1,9 +1,9 @@
 #include "ui/IndexDlg.h"
 
-#include "app/resource.h"
 #include "framework/services.h"
 #include "index/build_job.h"
 #include "index/index_progress.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "app/AboutDlg.h"
-#include "app/resource.h"
 #include "framework/paint_dc.h"
 #include "framework/services.h"
 #include "framework/win_app.h"
 #include "index/index_line.h"
+#include "resources/resource.h"
 #include "search/search_run.h"
 #include "ui/IndexDlg.h"
 #include "ui/shell_path.h"
@@ -31,7 +30,6 @@ const MessageMap* CSearchDlg::GetMessageMap() const {
         MapTimer<&CSearchDlg::OnTimer>(),
         MapCommand<&CSearchDlg::OnOpenFolder>(BN_CLICKED, IDC_OPEN_FOLDER),
         MapMenuCommand<&CSearchDlg::RunIndexUpdate>(ID_UPDATE_INDEX),
-        MapMenuCommand<&CSearchDlg::OnHelpAbout>(ID_HELP_ABOUT),
         MapSize<&CSearchDlg::OnSize>(),
         MapCommand<&CSearchDlg::OnTypeSelect>(LBN_SELCHANGE, IDC_TYPE_LIST),
         MapCommand<&CSearchDlg::OnSizeSelect>(LBN_SELCHANGE, IDC_SIZE_LIST),
@@ -59,10 +57,8 @@ BOOL CSearchDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (HMENU systemMenu = GetSystemMenu(false)) {
-        char about[256];
-        const int length =
-            ::LoadStringA(::GetModuleHandleA(nullptr), IDS_ABOUTBOX, about, sizeof about);
-        if (length > 0) {
+        const CString about = LoadResourceString(IDS_ABOUTBOX);
+        if (!about.IsEmpty()) {
             ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
             ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
         }
@@ -135,7 +131,7 @@ void CSearchDlg::AddFoundEntry(const char* shown, const char* recorded) {
     const int item = FoundList.AddString(shown);
     if (item < 0) return;
     RecordedPaths.emplace_back(recorded ? recorded : shown);
-    FoundList.Send(LB_SETITEMDATA, item, static_cast<LPARAM>(RecordedPaths.size() - 1));
+    FoundList.SetItemData(item, RecordedPaths.size() - 1);
 }
 
 void CSearchDlg::SetStatusText(const char* text) {
@@ -155,9 +151,8 @@ void CSearchDlg::ShowMessage(const char* text) {
 std::string CSearchDlg::SelectedRecordedPath() const {
     const int selected = FoundList.GetCurSel();
     if (selected == LB_ERR) return std::string();
-    const LRESULT place = FoundList.Send(LB_GETITEMDATA, selected);
-    if (place >= 0 && static_cast<size_t>(place) < RecordedPaths.size())
-        return RecordedPaths[static_cast<size_t>(place)];
+    const DWORD_PTR place = FoundList.GetItemData(selected);
+    if (place < RecordedPaths.size()) return RecordedPaths[place];
     CString shown;
     FoundList.GetText(selected, shown);
     return shown.GetString();
@@ -179,15 +174,10 @@ void CSearchDlg::OnWebPage() {
     ShellOpen(kWebPageAddress);
 }
 
-void CSearchDlg::OnHelpAbout() {
-    CAboutDlg about;
-    about.DoModal();
-}
-
 void CSearchDlg::OnSysCommand(unsigned id, LPARAM) {
+    // The system menu's About item is the Help menu's command, which the application handles.
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg about;
-        about.DoModal();
+        Send(WM_COMMAND, ID_HELP_ABOUT);
     } else {
         Default();
     }

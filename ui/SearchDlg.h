@@ -56,7 +56,6 @@ protected:
     void OnOpenFound();
     void OnTimer(unsigned timerId);
     void OnOpenFolder();
-    void OnHelpAbout();
     void OnSize(unsigned type, int cx, int cy);
     void OnTypeSelect();
     void OnSizeSelect();

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/AboutDlg.h"
-#include "tests/search_window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

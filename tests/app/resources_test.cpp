@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/resource.h"
-#include "tests/framework/dialog_template.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_template.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resource.h"
-#include "tests/framework/wide_text.h"
+#include "resources/resource.h"
+#include "tests/support/wide_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "framework/controls.h"
 #include "framework/dialog.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 namespace {
 

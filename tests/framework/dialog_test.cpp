@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "tests/framework/dialog_template.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/dialog_template.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 namespace {
 

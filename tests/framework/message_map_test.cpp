@@ -7,9 +7,9 @@
 
 #include "framework/dialog.h"
 #include "framework/paint_dc.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 namespace {
 
@@ -87,6 +87,10 @@ struct DispatchCase {
     const char* Handler;  // nullptr: no entry matches
     LRESULT Result;
 };
+
+void PrintTo(const DispatchCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 const DispatchCase kDispatchCases[] = {
     {"FirstEntryOfTheDerivedMapWins", WM_COMMAND, MAKEWPARAM(IDC_TEST_BUTTON, BN_CLICKED), 0,

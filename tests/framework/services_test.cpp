@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/test_seams.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/test_app.h"
 
 TEST(MessageBoxSeam, RecordsOneOkBoxWithTheExclamationAndTheAppName) {
     RecordedServices services;
@@ -70,6 +70,10 @@ struct SocketsCase {
     bool Started;
     int Cleanups;
 };
+
+void PrintTo(const SocketsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 struct FakeSockets {
     static inline int StartupResult = 0;

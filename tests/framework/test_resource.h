@@ -14,4 +14,3 @@
 #define IDC_TEST_LIST 302
 
 #define IDM_TEST_DO 40001
-#define IDM_TEST_APP 40002

@@ -10,7 +10,6 @@ namespace {
 
 std::vector<TickView> TickViews;
 
-
 }  // namespace
 
 void ProgressWindowTest::SetUp() {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/resource.h"
 #include "framework/test_seams.h"
 #include "index/build_job.h"
 #include "index/index_progress.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/scratch_folder.h"
+#include "resources/resource.h"
 #include "tests/progress_window/gated_listing.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/scratch_folder.h"
 #include "ui/IndexDlg.h"
 
 // What the window showed when one tick of its timer was taken from the queue.

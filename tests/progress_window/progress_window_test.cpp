@@ -92,6 +92,10 @@ struct ScanLineCase {
     size_t Shown;
 };
 
+void PrintTo(const ScanLineCase& c, std::ostream* out) {
+    *out << "status of " << c.StatusLength << " characters, " << c.Shown << " shown";
+}
+
 class ScanLineTest : public ProgressWindowTest,
                      public ::testing::WithParamInterface<ScanLineCase> {};
 
@@ -127,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ScanLineTest,
                          ::testing::Values(ScanLineCase{0, 0}, ScanLineCase{10, 10},
                                            ScanLineCase{79, 79}, ScanLineCase{80, 80},
                                            ScanLineCase{81, 80}, ScanLineCase{100, 80},
-                                           ScanLineCase{255, 80}));
+                                           ScanLineCase{255, 80}),
+                         [](const ::testing::TestParamInfo<ScanLineCase>& info) {
+                             return "Status" + std::to_string(info.param.StatusLength) + "Shows" +
+                                    std::to_string(info.param.Shown);
+                         });
 
 TEST_F(ProgressWindowTest, ScanLineShowsTheWalksStatusCut) {
     const std::string longName(100, 'x');
@@ -217,6 +225,10 @@ struct LeaveCase {
     void (*Leave)(HWND dialog);
     INT_PTR Result;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class LeaveDuringBuildTest : public ProgressWindowTest,
                              public ::testing::WithParamInterface<LeaveCase> {};

@@ -7,8 +7,8 @@
 
 #include "framework/test_seams.h"
 #include "index/build_job.h"
-#include "tests/framework/modal_driver.h"
 #include "tests/progress_window/gated_listing.h"
+#include "tests/support/modal_driver.h"
 #include "ui/IndexDlg.h"
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
-#include "tests/framework/dialog_template.h"
 #include "tests/progress_window/progress_fixture.h"
+#include "tests/support/dialog_template.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "search/search_run.h"
-#include "tests/framework/dialog_template.h"
-#include "tests/search_window/window_fixture.h"
+#include "tests/support/dialog_template.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

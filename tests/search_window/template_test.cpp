@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/resource.h"
-#include "tests/framework/dialog_template.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_template.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/framework/wide_text.h"
+#include "tests/support/wide_text.h"
 
 struct TemplateItem {
     std::string ClassName;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", ... or the class's own name

@@ -1,3 +1,5 @@
+#include "framework/win_app.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -5,10 +7,9 @@
 
 #include "framework/dialog.h"
 #include "framework/services.h"
-#include "framework/win_app.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/test_app.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "framework/test_seams.h"
 #include "framework/win_app.h"
 
+// The command that only the application's map handles.
+#define IDM_TEST_APP 40002
+
 class CTestApp : public CWinApp {
 public:
     int InitCalls = 0;

@@ -1,4 +1,4 @@
-#include "tests/search_window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <fstream>
 #include <iterator>

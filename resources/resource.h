@@ -1,5 +1,5 @@
-// Resource and command identifiers of the whole program; the resource
-// scripts and the code both include this file.
+// Resource and command identifiers of the whole program, in one place: the
+// resource scripts (ui/, app/), the windows and the application include it.
 #pragma once
 
 #define IDD_ABOUTBOX 100
@@ -25,6 +25,8 @@
 #define IDC_WEB_PAGE 1045
 
 #define ID_UPDATE_INDEX 32773
+// The About command: the Help menu's item, and what the system menu's item
+// becomes; the application object shows the About box (app/SearchApp.cpp).
 #define ID_HELP_ABOUT 32774
 
 // The About item that the search window adds to its system menu.

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/SearchApp.h"
-#include "app/resource.h"
 #include "framework/test_seams.h"
 #include "index/build_job.h"
-#include "tests/framework/modal_driver.h"
-#include "tests/framework/scratch_folder.h"
+#include "resources/resource.h"
 #include "tests/progress_window/gated_listing.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/scratch_folder.h"
 #include "ui/SearchDlg.h"
 
 struct MessageSeen {

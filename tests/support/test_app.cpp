@@ -1,6 +1,4 @@
-#include "tests/framework/test_app.h"
-
-#include "tests/framework/test_resource.h"
+#include "tests/support/test_app.h"
 
 CTestApp TestApp;
 
