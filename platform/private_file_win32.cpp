@@ -18,11 +18,6 @@ std::wstring Widen(const std::string& text) {
     return wide;
 }
 
-std::string NameIn(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 PrivateFile::~PrivateFile() {
@@ -56,8 +51,12 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     if (!IsOpen()) return false;
     const DWORD existing = GetFileAttributesA(target.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    // The new name within the same folder; the system takes no full path here.
-    const std::wstring name = Widen(NameIn(target));
+    // The system takes the new name as a full path of its own kind, "\??\c:\...".
+    const std::wstring wideTarget = Widen(target);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(wideTarget.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return false;
+    const std::wstring name = std::wstring(L"\\??\\") + full;
     std::string storage(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&storage[0]);
     rename->ReplaceIfExists = TRUE;

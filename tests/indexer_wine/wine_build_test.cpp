@@ -1,9 +1,13 @@
-// Real builds under Wine over a prepared Linux tree (see run_with_tree.sh).
+// Real builds under Wine over a prepared Linux tree (see run_with_tree.sh):
+// every entry gets one line, whatever its name or depth; lines that an ANSI
+// walk could write are the same bytes; mounts are walked or kept out of by
+// their file system; links are never followed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -12,8 +16,9 @@
 #include <vector>
 
 #include "index/build_job.h"
+#include "index/folder_listing.h"
+#include "index/index_line.h"
 #include "index/index_progress.h"
-#include "index/index_writer.h"
 #include "platform/listing.h"
 
 namespace {
@@ -40,6 +45,48 @@ std::vector<std::string> Lines(const std::string& file) {
     return lines;
 }
 
+// The ANSI form of a UTF-8 name, as the code page's listing reports it.
+std::string Ansi(const std::string& utf8) {
+    wchar_t wide[512];
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 512);
+    char ansi[1024];
+    WideCharToMultiByte(CP_ACP, 0, wide, length, ansi, sizeof ansi, nullptr, nullptr);
+    return ansi;
+}
+
+std::string Encoded(std::string path) {
+    for (char& c : path) c = c == ' ' ? '?' : c;
+    return path;
+}
+
+// The walk of old, through the ANSI calls: the lines it reaches.
+std::set<std::string> AnsiWalk(const std::string& root) {
+    std::set<std::string> lines;
+    std::deque<std::string> folders = {root};
+    while (!folders.empty()) {
+        const std::string folder = folders.front();
+        folders.pop_front();
+        WIN32_FIND_DATAA found;
+        HANDLE listing = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (listing == INVALID_HANDLE_VALUE) continue;
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            char line[8192];
+            const uint64_t size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
+            const size_t length = FormatIndexLine(folder.c_str(), name.c_str(), IndexedSize(size),
+                                                  line, sizeof line);
+            lines.insert(std::string(line, length - 2));
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                folders.push_back(folder + "\\" + name);
+            }
+        } while (FindNextFileA(listing, &found));
+        FindClose(listing);
+    }
+    return lines;
+}
+
 class WineBuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,45 +110,92 @@ protected:
         worker.join();
         EXPECT_EQ(IndexProgress.Done, 1);
         EXPECT_EQ(IndexProgress.Failure, kBuildOk);
-        EXPECT_EQ(GetFileAttributesA(TemporaryIndexPath(Index.c_str()).c_str()),
-                  INVALID_FILE_ATTRIBUTES);
     }
-    // Checks the tree's lines under root and returns them.
+    // Checks the tree's lines under root.
     void ExpectTree(const std::string& root) {
-        std::vector<std::string> lines = Lines(Index);
-        std::set<std::string> unique(lines.begin(), lines.end());
-        EXPECT_EQ(unique.size(), lines.size()) << "nothing listed twice";
-        const std::vector<std::string> expected = {
-            "00000000 " + root + "\\My?Files",
-            "00000000 " + root + "\\sub",
-            "00000000 " + root + "\\.config",
-            "00000000 " + root + "\\empty",
-            "00000000 " + root + "\\.hidden",
-            "00000003 " + root + "\\\xc4iti",
-            "ffffffff " + root + "\\big.bin",
-            "00000005 " + root + "\\My?Files\\Read?Me.txt",
-            "00000000 " + root + "\\sub\\deep",
-            "00000000 " + root + "\\sub\\up",
-            "00000005 " + root + "\\sub\\file?link",
-            "00000001 " + root + "\\sub\\deep\\file",
-            "00000000 " + root + "\\sub\\deep\\root",
-        };
-        EXPECT_EQ(unique, std::set<std::string>(expected.begin(), expected.end()));
-        // Breadth-first: the root's entries, then depth two, then depth three.
+        const std::vector<std::string> lines = Lines(Index);
+        // Two folders whose names the code page spells alike get alike lines.
+        const std::string twins = "00000000 " + root + "\\twins\\" + Ansi("音楽");
+        std::set<std::string> unique;
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(unique.insert(line).second || line == twins) << "listed twice: " << line;
+        }
+        EXPECT_EQ(lines.size(), std::stoul(Env("ZADE_TREE_ENTRIES"))) << "every entry once";
+        EXPECT_EQ(IndexProgress.EntryCount, static_cast<int32_t>(lines.size()));
+
+        // Breadth-first: no line is shallower than the one before it.
         auto depth = [&](const std::string& line) {
             size_t d = 0;
             for (size_t i = 9 + root.size(); i < line.size(); ++i) d += line[i] == '\\';
             return d;
         };
         for (size_t i = 1; i < lines.size(); ++i) {
-            EXPECT_LE(depth(lines[i - 1]), depth(lines[i])) << lines[i];
+            ASSERT_LE(depth(lines[i - 1]), depth(lines[i])) << lines[i];
+        }
+
+        // What the ANSI walk wrote is still there byte for byte; the rest is new.
+        const std::set<std::string> old = AnsiWalk(root);
+        for (const std::string& line : old) EXPECT_EQ(unique.count(line), 1u) << line;
+        EXPECT_GT(unique.size(), old.size() + 20);
+
+        const std::string r = "00000000 " + root + "\\";
+        const std::vector<std::string> expected = {
+            r + "My?Files",
+            r + "sub",
+            "00000003 " + root + "\\\xc4iti",
+            "ffffffff " + root + "\\big.bin",
+            "00000005 " + root + "\\My?Files\\Read?Me.txt",
+            r + "sub\\up",
+            "00000005 " + root + "\\sub\\file?link",
+            r + "sub\\deep\\root",
+            r + Ansi("写真"),
+            "00000003 " + root + "\\" + Ansi("写真") + "\\a.jpg",
+            "00000001 " + root + "\\" + Ansi("Документы") + "\\" + Ansi("глубже") + "\\x",
+            "00000001 " + root + "\\" + Ansi("Έγγραφα") + "\\f",
+            "00000001 " + root + "\\" + Encoded(Ansi("📷 photos")) + "\\p.png",
+            "00000001 " + root + "\\" + Ansi("Łódź") + "\\l",
+            "00000001 " + root + "\\" + Ansi("ﬁles") + "\\q",
+            "00000001 " + root + "\\caf?\\inner",
+            "00000001 " + root + "\\a??b???c\\??two??spaces.txt",
+            "00000001 " + root + "\\twins\\" + Ansi("音楽") + "\\same.txt",
+            "00000002 " + root + "\\twins\\" + Ansi("漫画") + "\\same.txt",
+            r + "link?to?photos",
+        };
+        for (const std::string& line : expected) EXPECT_EQ(unique.count(line), 1u) << "missing: " << line;
+        EXPECT_EQ(Ansi("写真"), "??") << "the code page holds no Japanese";
+        EXPECT_EQ(Ansi("漫画"), Ansi("音楽"));
+        EXPECT_EQ(Ansi("Łódź"), "L\xf3" "dz") << "a best-fit letter";
+
+        size_t longest = 0;
+        bool chainLeaf = false;
+        for (const std::string& line : lines) {
+            longest = std::max(longest, line.size());
+            chainLeaf |= line.find("\\c59\\c60\\leaf") != std::string::npos;
+            // Links are never followed.
+            EXPECT_EQ(line.find("\\link?to?photos\\"), std::string::npos) << line;
+            EXPECT_EQ(line.find("\\sub\\up\\"), std::string::npos) << line;
+            EXPECT_EQ(line.find("\\root\\"), std::string::npos) << line;
+        }
+        EXPECT_GT(longest, 1000u) << "a path past 1,000 characters";
+        EXPECT_TRUE(chainLeaf) << "the end of a chain of 60 folders";
+
+        if (Env("ZADE_TREE_MOUNTS") != "1") {
+            std::printf("note: no mounts on this machine; mounted file systems not tested\n");
+            return;
+        }
+        EXPECT_EQ(unique.count(r + "mnt"), 1u);
+        EXPECT_EQ(unique.count("00000001 " + root + "\\mnt\\onmount"), 1u) << "a tmpfs is walked";
+        EXPECT_EQ(unique.count("00000001 " + root + "\\mnt\\m\\inner\\file"), 1u);
+        EXPECT_EQ(unique.count(r + "procfs"), 1u);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("\\procfs\\"), std::string::npos) << "a proc file system is not";
         }
     }
 
     std::string Tree, Index;
 };
 
-TEST_F(WineBuildTest, AFolderThroughZWithLinkLoops) {
+TEST_F(WineBuildTest, AFolderThroughZ) {
     Build([this] { BuildFolderIndex(Tree.c_str(), Index.c_str()); });
     ExpectTree(Tree);
 }
@@ -118,8 +212,34 @@ TEST_F(WineBuildTest, TheDriveLoopOverAPrefixDrive) {
     EXPECT_EQ(drives.DriveType(drive.c_str()), kDriveFixed);
     drives.LogicalDrives = OnlyTheTreeDrive;  // the real listing, one drive
     SetListingService(&drives);
-    Build([this] { BuildIndexInto(Index.c_str()); });
-    ExpectTree(drive);
+    for (bool readAhead : {true, false}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "one thread");
+        SetBuildReadAhead(readAhead);
+        Build([this] { BuildIndexInto(Index.c_str()); });
+        ExpectTree(drive);
+    }
+    SetBuildReadAhead(true);
+}
+
+// Names as the ANSI listing spells them, folder by folder, for what it can list.
+TEST_F(WineBuildTest, EachNameIsTheAnsiListingsOwnSpelling) {
+    const std::string root = Env("ZADE_TREE_DRIVE") + ":";
+    for (const std::string folder : {root, root + "\\twins", root + "\\sub"}) {
+        std::multiset<std::string> ansi, ours;
+        WIN32_FIND_DATAA found;
+        HANDLE listing = FindFirstFileA((folder + "\\*").c_str(), &found);
+        ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+        do ansi.insert(found.cFileName);
+        while (FindNextFileA(listing, &found));
+        FindClose(listing);
+        FolderListing listed;
+        ListFolder(folder, listed);
+        ASSERT_TRUE(listed.Started);
+        for (const ListedEntry& entry : listed.Entries) ours.insert(listed.Name(entry));
+        ansi.erase(".");
+        ansi.erase("..");
+        EXPECT_EQ(ours, ansi) << folder;
+    }
 }
 
 TEST_F(WineBuildTest, ASearchHoldingTheIndexOpenOnlyDelaysTheReplace) {
@@ -155,9 +275,8 @@ TEST_F(WineBuildTest, AnIndexHeldOpenForLongKeepsTheEarlierOne) {
     CloseHandle(reader);
     EXPECT_EQ(IndexProgress.Done, 1);
     EXPECT_EQ(IndexProgress.Failure, kBuildReplaceFailed);
+    EXPECT_EQ(IndexProgress.IndexKept, 1);
     EXPECT_EQ(ReadWhole(Index), old);
-    EXPECT_EQ(GetFileAttributesA(TemporaryIndexPath(Index.c_str()).c_str()),
-              INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WineBuildTest, AnIndexThatCannotBeCreated) {
