@@ -63,8 +63,15 @@ bool RealThreadStart(WorkerProc proc, void* parameter) {
     return true;
 }
 
+INT_PTR RealShellExecuteWide(HWND owner, const wchar_t* verb, const wchar_t* file,
+                             const wchar_t* parameters, const wchar_t* directory, int show) {
+    return reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(owner, verb, file, parameters, directory, show));
+}
+
 MessageBoxFn MessageBoxImpl = &RealMessageBox;
 ShellExecuteFn ShellExecuteImpl = &RealShellExecute;
+ShellExecuteWideFn ShellExecuteWideImpl = &RealShellExecuteWide;
 HelpFn HelpImpl = &RealHelp;
 const SocketsApi* SocketsImpl = &RealSockets;
 ThreadStartFn ThreadStartImpl = &RealThreadStart;
@@ -76,6 +83,9 @@ void SetMessageBoxSeam(MessageBoxFn fn) {
 }
 void SetShellExecuteSeam(ShellExecuteFn fn) {
     ShellExecuteImpl = fn ? fn : &RealShellExecute;
+}
+void SetShellExecuteWideSeam(ShellExecuteWideFn fn) {
+    ShellExecuteWideImpl = fn ? fn : &RealShellExecuteWide;
 }
 void SetHelpSeam(HelpFn fn) {
     HelpImpl = fn ? fn : &RealHelp;
@@ -118,6 +128,10 @@ bool StartSockets() {
 
 INT_PTR ShellOpen(const char* file) {
     return ShellExecuteImpl(nullptr, "open", file, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+INT_PTR ShellOpenWide(const wchar_t* file) {
+    return ShellExecuteWideImpl(nullptr, L"open", file, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void EnableControlContainer() {}

@@ -24,6 +24,8 @@ bool StartSockets();
 // The shell's "open" on file: no owner, no parameters, no directory,
 // SW_SHOWNORMAL. The shell's result, not examined by the windows.
 INT_PTR ShellOpen(const char* file);
+// The same for a path the code page cannot spell.
+INT_PTR ShellOpenWide(const wchar_t* file);
 
 // Nothing to prepare for ActiveX hosting or 3-D controls on Windows 4.0 and
 // later; kept so the start-up reads as its steps.

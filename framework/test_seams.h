@@ -14,6 +14,10 @@ void SetMessageBoxSeam(MessageBoxFn fn);
 using ShellExecuteFn = INT_PTR (*)(HWND owner, const char* verb, const char* file,
                                    const char* parameters, const char* directory, int show);
 void SetShellExecuteSeam(ShellExecuteFn fn);
+using ShellExecuteWideFn = INT_PTR (*)(HWND owner, const wchar_t* verb, const wchar_t* file,
+                                       const wchar_t* parameters, const wchar_t* directory,
+                                       int show);
+void SetShellExecuteWideSeam(ShellExecuteWideFn fn);
 
 // The help engine: true when it could be started.
 using HelpFn = bool (*)(HWND owner, const char* helpFile, UINT command, ULONG_PTR data);

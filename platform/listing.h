@@ -88,3 +88,7 @@ bool ZadeNextFileA(ZadeListing* listing, ZadeFindData* data);
 void ZadeClose(ZadeListing* listing);
 // The listed folder's identity, where the services know it.
 bool ZadeIdentify(ZadeListing* listing, FolderIdentity* identity);
+
+// Whether something is at exactly path (in the code page's spelling), without
+// the system's tidying of names that end in spaces or dots.
+bool PathExists(const char* path);

@@ -204,3 +204,8 @@ const ListingService kPosixService = {First,      Next, Close,   NoLetterDrives,
 const ListingService& PlatformListingService() {
     return kPosixService;
 }
+
+bool PathExists(const char* path) {
+    struct stat facts;
+    return lstat(path, &facts) == 0;
+}

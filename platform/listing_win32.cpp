@@ -188,3 +188,12 @@ const ListingService kWin32Service = {First,     Next,  Close,   LogicalDrives,
 const ListingService& PlatformListingService() {
     return kWin32Service;
 }
+
+bool PathExists(const char* path) {
+    // In the long form the path is taken as it stands: "c:\x\  " is not c:\x.
+    wchar_t wide[32768];
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 32768) <= 0) return false;
+    std::wstring full = wide;
+    if (full.size() == 2 && full[1] == L':') full += L'\\';  // a drive's root
+    return GetFileAttributesW(LongPathForm(full).c_str()) != INVALID_FILE_ATTRIBUTES;
+}

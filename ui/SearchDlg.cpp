@@ -6,6 +6,9 @@
 #include "framework/services.h"
 #include "framework/win_app.h"
 #include "index/index_line.h"
+#include "platform/find_on_disk.h"
+#include "platform/listing.h"
+#include "platform/wide_text_win32.h"
 #include "resources/resource.h"
 #include "search/search_run.h"
 #include "ui/IndexDlg.h"
@@ -160,14 +163,33 @@ std::string CSearchDlg::SelectedRecordedPath() const {
 
 void CSearchDlg::OnOpenFound() {
     const std::string path = SelectedRecordedPath();
-    if (path.empty() || IsLocalDrivePath(path.c_str())) ShellOpen(path.c_str());
+    if (path.empty())
+        ShellOpen("");
+    else if (IsLocalDrivePath(path.c_str()))
+        OpenOnDisk(path);
 }
 
 void CSearchDlg::OnOpenFolder() {
     char folder[kFolderBufferSize];
     std::snprintf(folder, sizeof folder, "%s", SelectedRecordedPath().c_str());
     CutAtLastBackslash(folder);
-    if (folder[0] == '\0' || IsLocalFolderPath(folder)) ShellOpen(folder);
+    if (folder[0] == '\0')
+        ShellOpen("");
+    else if (IsLocalFolderPath(folder))
+        OpenOnDisk(folder);
+}
+
+void CSearchDlg::OpenOnDisk(const std::string& recorded) {
+    // A name the code page could not spell was recorded with '?' or a
+    // best-fit letter: the path then names nothing, and the entry is found
+    // on disk name by name, where exactly one name fits at every step.
+    if (PathExists(recorded.c_str())) {
+        ShellOpen(recorded.c_str());
+        return;
+    }
+    std::string onDisk;
+    if (FindOnDisk(recorded, onDisk))
+        ShellOpenWide(DiskToWide(onDisk.data(), onDisk.size()).c_str());
 }
 
 void CSearchDlg::OnWebPage() {

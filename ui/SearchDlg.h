@@ -64,6 +64,8 @@ protected:
 
     // The path the index recorded for the selected entry; empty when none is selected.
     std::string SelectedRecordedPath() const;
+    // Asks the shell to open what recorded names on disk, if anything.
+    void OpenOnDisk(const std::string& recorded);
 
     int ResultLimit = 0;
     int SizeFilter = 0;

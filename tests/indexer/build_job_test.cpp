@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -13,8 +14,9 @@
 #include "index/index_in_progress.h"
 #include "index/index_progress.h"
 #include "index/index_writer.h"
-#include "tests/indexer/fake_listing.h"
-#include "tests/indexer/test_files.h"
+#include "search/search_run.h"
+#include "tests/support/fake_listing.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -64,6 +66,18 @@ private:
     std::condition_variable Changed;
     bool Open = true;
     bool Reached = false;
+};
+
+// What a search lists and says, nothing shown.
+class ListedPaths : public SearchView {
+public:
+    void EnableSearchButton(bool) override {}
+    void ClearFoundList() override { Paths.clear(); }
+    void AddFoundEntry(const char*, const char* recorded) override { Paths.push_back(recorded); }
+    void SetStatusText(const char* text) override { Summary = text; }
+    void ShowMessage(const char* text) override { Summary = text; }
+    std::vector<std::string> Paths;
+    std::string Summary;
 };
 
 class BuildJobTest : public ::testing::Test {

@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "tests/indexer/fake_listing.h"
-#include "tests/indexer/test_files.h"
+#include "tests/support/fake_listing.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

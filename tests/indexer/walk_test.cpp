@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "index/index_progress.h"
-#include "tests/indexer/fake_listing.h"
-#include "tests/indexer/test_files.h"
+#include "tests/support/fake_listing.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/support/hooked_listing.h"
 #include "tests/indexer_posix/tree_build.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Builds over real trees: breadth-first order, odd names, link loops.
 #include <unistd.h>
 
-#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/support/hooked_listing.h"
 #include "tests/indexer_posix/tree_build.h"
 
 namespace {

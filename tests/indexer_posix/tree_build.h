@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/indexer/test_files.h"
+#include "tests/support/test_files.h"
 #include "index/build_job.h"
 #include "index/index_progress.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "search/search_run.h"
-#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/support/hooked_listing.h"
 #include "tests/indexer_posix/tree_build.h"
 
 namespace {

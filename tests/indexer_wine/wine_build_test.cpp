@@ -74,8 +74,8 @@ std::set<std::string> AnsiWalk(const std::string& root) {
             if (name == "." || name == "..") continue;
             char line[8192];
             const uint64_t size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
-            const size_t length = FormatIndexLine(folder.c_str(), name.c_str(), IndexedSize(size),
-                                                  line, sizeof line);
+            const size_t length =
+                FormatIndexLine(folder.c_str(), name.c_str(), IndexedSize(size), line, sizeof line);
             lines.insert(std::string(line, length - 2));
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                 !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -161,10 +161,14 @@ protected:
             "00000002 " + root + "\\twins\\" + Ansi("漫画") + "\\same.txt",
             r + "link?to?photos",
         };
-        for (const std::string& line : expected) EXPECT_EQ(unique.count(line), 1u) << "missing: " << line;
+        for (const std::string& line : expected)
+            EXPECT_EQ(unique.count(line), 1u) << "missing: " << line;
         EXPECT_EQ(Ansi("写真"), "??") << "the code page holds no Japanese";
         EXPECT_EQ(Ansi("漫画"), Ansi("音楽"));
-        EXPECT_EQ(Ansi("Łódź"), "L\xf3" "dz") << "a best-fit letter";
+        EXPECT_EQ(Ansi("Łódź"),
+                  "L\xf3"
+                  "dz")
+            << "a best-fit letter";
 
         size_t longest = 0;
         bool chainLeaf = false;

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/listing.h"
-#include "tests/indexer/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

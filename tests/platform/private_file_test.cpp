@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/indexer/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

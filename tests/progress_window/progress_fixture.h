@@ -13,7 +13,7 @@
 #include "index/build_job.h"
 #include "index/index_progress.h"
 #include "resources/resource.h"
-#include "tests/progress_window/gated_listing.h"
+#include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
 #include "ui/IndexDlg.h"

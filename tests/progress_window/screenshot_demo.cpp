@@ -7,7 +7,7 @@
 
 #include "framework/test_seams.h"
 #include "index/build_job.h"
-#include "tests/progress_window/gated_listing.h"
+#include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"
 #include "ui/IndexDlg.h"
 

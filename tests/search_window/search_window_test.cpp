@@ -1,6 +1,7 @@
 // The search window run modally, as the start-up runs it, driven by messages.
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "search/search_run.h"
@@ -334,7 +335,8 @@ TEST_F(SearchWindow, ResizeLayoutAtEightHundredBySixHundredAndBelowTheMargins) {
     EXPECT_LE(box(sizes[1].Status)[2], 0);
 }
 
-// What the shell is asked for, for each way of opening a listed entry.
+// What the shell is asked for, for each way of opening a listed entry. Paths
+// starting with '\\' lie in the test's folder, as the index records it.
 struct OpenCase {
     const char* Name;
     const char* Shown;     // the entry as the list shows it; "" selects nothing
@@ -343,15 +345,16 @@ struct OpenCase {
 };
 
 const OpenCase kOpenCases[] = {
-    {"folder of a file", "c:\\dir\\sub\\name.ext", true, "c:\\Dir\\Sub"},
-    {"file itself", "c:\\dir\\sub\\name.ext", false, "c:\\Dir\\Sub\\Name.ext"},
-    {"folder of a folder", "c:\\dir\\sub", true, "c:\\Dir"},
-    {"folder itself", "c:\\dir\\sub", false, "c:\\Dir\\Sub"},
+    {"folder of a file", "\\dir\\sub\\name.ext", true, "\\Dir\\Sub"},
+    {"file itself", "\\dir\\sub\\name.ext", false, "\\Dir\\Sub\\Name.ext"},
+    {"folder of a folder", "\\dir\\sub", true, "\\Dir"},
+    {"folder itself", "\\dir\\sub", false, "\\Dir\\Sub"},
     {"drive root entry", "c:\\root.txt", true, "c:"},
-    {"name ending in a dot", "c:\\dir\\ends in dot", false, "c:\\Dir\\ends in dot."},
-    {"name ending in a dash", "c:\\dir\\dash", false, "c:\\Dir\\dash-"},
+    {"name ending in a dot", "\\dir\\ends in dot", false, "\\Dir\\ends in dot."},
+    {"name ending in a dash", "\\dir\\dash", false, "\\Dir\\dash-"},
     {"nothing selected, folder", "", true, ""},
     {"nothing selected, entry", "", false, ""},
+    {"gone since the index was made", "\\dir\\gone.txt", false, nullptr},
     {"address in the index", "http://example.org/x", false, nullptr},
     {"folder of an address", "http://example.org/x", true, nullptr},
     {"network path", "\\\\server\\share\\x.exe", false, nullptr},
@@ -360,10 +363,27 @@ const OpenCase kOpenCases[] = {
 };
 
 TEST_F(SearchWindow, OpenRequestsUseTheRecordedPathAndOnlyLocalDrivePaths) {
-    WriteIndex({"0000000a c:\\Dir\\Sub\\Name.ext", "00000000 c:\\Dir\\Sub", "00000000 c:\\Dir",
-                "00000005 c:\\root.txt", "00000001 c:\\Dir\\ends?in?dot.",
-                "00000001 c:\\Dir\\dash-", "00000001 http://example.org/x",
+    // The index records the drive letter in small.
+    std::string here = Scratch.Path();
+    here[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(here[0])));
+    std::string shownHere = here;
+    for (char& c : shownHere) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    CreateDirectoryA("Dir", nullptr);
+    CreateDirectoryA("Dir\\Sub", nullptr);
+    // The long form keeps a name's final dot.
+    const std::wstring wideHere(Scratch.Path().begin(), Scratch.Path().end());
+    for (const wchar_t* file : {L"Dir\\Sub\\Name.ext", L"Dir\\ends in dot.", L"Dir\\dash-"}) {
+        CloseHandle(CreateFileW((L"\\\\?\\" + wideHere + L"\\" + file).c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_ALWAYS, 0, nullptr));
+    }
+    WriteIndex({"0000000a " + here + "\\Dir\\Sub\\Name.ext", "00000000 " + here + "\\Dir\\Sub",
+                "00000000 " + here + "\\Dir", "00000005 c:\\root.txt",
+                "00000001 " + here + "\\Dir\\ends?in?dot.", "00000001 " + here + "\\Dir\\dash-",
+                "00000001 " + here + "\\Dir\\gone.txt", "00000001 http://example.org/x",
                 "00000001 \\\\server\\share\\x.exe", "00000001 C:\\caps.txt"});
+    auto inHere = [](const std::string& base, const char* path) {
+        return path[0] == '\\' && path[1] != '\\' ? base + path : std::string(path);
+    };
     TestSearchDlg dialog;
     std::vector<std::string> missing;
     std::vector<std::vector<ShellRequest>> requests;
@@ -373,7 +393,8 @@ TEST_F(SearchWindow, OpenRequestsUseTheRecordedPathAndOnlyLocalDrivePaths) {
         for (const OpenCase& c : kOpenCases) {
             ShellRequests.clear();
             if (*c.Shown) {
-                if (!SelectFound(d, c.Shown)) missing.push_back(c.Shown);
+                const std::string shown = inHere(shownHere, c.Shown);
+                if (!SelectFound(d, shown)) missing.push_back(shown);
             } else {
                 SendMessageA(Item(d, IDC_FOUND_LIST), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
             }
@@ -395,7 +416,7 @@ TEST_F(SearchWindow, OpenRequestsUseTheRecordedPathAndOnlyLocalDrivePaths) {
         }
         ASSERT_EQ(requests[i].size(), 1u);
         const ShellRequest& r = requests[i][0];
-        EXPECT_EQ(r.File, c.Expected);
+        EXPECT_EQ(r.File, inHere(here, c.Expected));
         EXPECT_EQ(r.Verb, "open");
         EXPECT_EQ(r.Owner, nullptr);
         EXPECT_FALSE(r.HasParameters);

@@ -9,22 +9,34 @@
 #include <iterator>
 #include <string>
 
-inline void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA((path + "\\*").c_str(), &found);
+// Removes a folder and all in it, names the code page cannot spell and paths
+// past 260 characters included; path is the long form ("\\?\c:\...").
+inline void RemoveTreeWide(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE listing = FindFirstFileW((path + L"\\*").c_str(), &found);
     if (listing != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string full = path + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(full);
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring full = path + L"\\" + name;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTreeWide(full);
+            else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(full.c_str());
             else
-                DeleteFileA(full.c_str());
-        } while (FindNextFileA(listing, &found));
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(listing, &found));
         FindClose(listing);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
+}
+
+inline void RemoveTree(const std::string& path) {
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0) {
+        RemoveTreeWide(std::wstring(L"\\\\?\\") + wide);
+    }
 }
 
 inline std::string ReadWholeFile(const std::string& path) {

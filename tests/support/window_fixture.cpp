@@ -27,6 +27,14 @@ void WindowTest::SetUp() {
                                  parameters != nullptr, directory != nullptr, show});
         return 42;
     });
+    SetShellExecuteWideSeam([](HWND owner, const wchar_t* verb, const wchar_t* file,
+                               const wchar_t* parameters, const wchar_t* directory,
+                               int show) -> INT_PTR {
+        ShellRequests.push_back({owner, verb && std::wstring(verb) == L"open" ? "open" : "(other)",
+                                 "", parameters != nullptr, directory != nullptr, show,
+                                 file ? file : L"(null)"});
+        return 42;
+    });
     SetHelpSeam([](HWND, const char* file, UINT command, ULONG_PTR topic) {
         HelpRequests.push_back({file, command, topic});
         return true;
@@ -38,6 +46,7 @@ void WindowTest::TearDown() {
     EXPECT_TRUE(WaitForIdleBuild()) << "the build did not finish";
     SetMessageBoxSeam(nullptr);
     SetShellExecuteSeam(nullptr);
+    SetShellExecuteWideSeam(nullptr);
     SetHelpSeam(nullptr);
     SetSocketsSeam(nullptr);
     SearchApp.MainWindow = nullptr;

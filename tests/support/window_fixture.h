@@ -13,7 +13,7 @@
 #include "framework/test_seams.h"
 #include "index/build_job.h"
 #include "resources/resource.h"
-#include "tests/progress_window/gated_listing.h"
+#include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
 #include "ui/SearchDlg.h"
@@ -32,6 +32,7 @@ struct ShellRequest {
     bool HasParameters;
     bool HasDirectory;
     int Show;
+    std::wstring WideFile = L"";  // for the wide call, File then empty
 };
 
 struct HelpSeen {

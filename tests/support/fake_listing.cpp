@@ -1,4 +1,4 @@
-#include "tests/indexer/fake_listing.h"
+#include "tests/support/fake_listing.h"
 
 #include <cstring>
 #include <stdexcept>

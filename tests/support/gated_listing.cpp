@@ -1,4 +1,4 @@
-#include "tests/progress_window/gated_listing.h"
+#include "tests/support/gated_listing.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tests/indexer_posix/hooked_listing.h"
+#include "tests/support/hooked_listing.h"
 
 #include "platform/listing.h"
 

@@ -1,0 +1,62 @@
+#include "platform/find_on_disk.h"
+
+#include <memory>
+
+#include "platform/listing.h"
+#include "platform/path_form.h"
+
+namespace {
+
+struct ListingCloser {
+    void operator()(ZadeListing* listing) const { ZadeClose(listing); }
+};
+
+// The name as a recorded path gives it back: '?' stands for a space.
+bool ReadsAs(const char* name, const std::string& component) {
+    size_t i = 0;
+    for (; name[i] != '\0'; ++i) {
+        if (i >= component.size()) return false;
+        const char c = name[i] == '?' ? ' ' : name[i];
+        if (c != component[i]) return false;
+    }
+    return i == component.size();
+}
+
+// The disk name of the one entry of folder that reads as component.
+bool FindIn(const std::string& folder, const std::string& component, std::string& diskName) {
+    ZadeFindData data;
+    data.DiskName[0] = '\0';
+    const std::string pattern = folder + kPathSeparator + '*';
+    std::unique_ptr<ZadeListing, ListingCloser> listing(ZadeFirstFileA(pattern.c_str(), &data));
+    if (!listing) return false;
+    int matches = 0;
+    do {
+        if (ReadsAs(data.Name, component)) {
+            if (++matches > 1) return false;
+            diskName = data.DiskName[0] != '\0' ? data.DiskName : data.Name;
+        }
+        data.DiskName[0] = '\0';
+    } while (ZadeNextFileA(listing.get(), &data));
+    return matches == 1;
+}
+
+}  // namespace
+
+bool FindOnDisk(const std::string& recorded, std::string& diskPath) {
+    size_t cut = recorded.find(kPathSeparator);
+    if (cut == std::string::npos) return false;
+    std::string found = recorded.substr(0, cut);
+    while (cut < recorded.size()) {
+        const size_t next = recorded.find(kPathSeparator, cut + 1);
+        const size_t end = next == std::string::npos ? recorded.size() : next;
+        const std::string component = recorded.substr(cut + 1, end - cut - 1);
+        if (component.empty() || component == "." || component == "..") return false;
+        std::string diskName;
+        if (!FindIn(found, component, diskName)) return false;
+        found += kPathSeparator;
+        found += diskName;
+        cut = end;
+    }
+    diskPath = found;
+    return true;
+}

@@ -1,0 +1,73 @@
+// A recorded path found on disk one name at a time, over scripted folders.
+#include "platform/find_on_disk.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_listing.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using F = FakeListing;
+
+struct FindCase {
+    const char* Name;
+    const char* Recorded;
+    const char* Found;  // nullptr: nothing is opened
+};
+
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << c.Recorded;
+}
+
+class FindOnDiskTest : public ::testing::TestWithParam<FindCase> {
+protected:
+    void SetUp() override {
+        // Recorded names as the code page spells them; disk names as the disk does.
+        Listing.Folders["c:"] = {{F::Folder("??", "photos-jp"), F::Folder("Lodz", "Lodz-pl"),
+                                  F::Folder("My Files"), F::Folder("twins"),
+                                  F::Folder("a?b", "a-heart-b"), F::Folder("a b"), F::File("x")}};
+        Listing.Folders[Sep("c:\\photos-jp")] =
+            F::Listed({F::File("a.jpg"), F::Folder("?", "alpha")});
+        Listing.Folders[Sep("c:\\photos-jp\\alpha")] = F::Listed({F::File("??.txt", 0)});
+        Listing.Folders[Sep("c:\\photos-jp\\alpha")].Entries.back().DiskName = "uv.txt";
+        Listing.Folders[Sep("c:\\Lodz-pl")] = F::Listed({F::File("l")});
+        Listing.Folders[Sep("c:\\My Files")] = F::Listed({F::File("Read Me.txt")});
+        Listing.Folders[Sep("c:\\twins")] =
+            F::Listed({F::Folder("??", "music"), F::Folder("??", "comics")});
+        Listing.Folders[Sep("c:\\twins\\music")] = F::Listed({F::File("same.txt")});
+    }
+    FakeListing Listing;
+};
+
+TEST_P(FindOnDiskTest, FindsTheOneNameThatReadsAsEachComponent) {
+    std::string found = "unchanged";
+    const bool ok = FindOnDisk(Sep(GetParam().Recorded), found);
+    if (GetParam().Found == nullptr) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(found, "unchanged");
+    } else {
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(found, Sep(GetParam().Found));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FindOnDiskTest,
+    ::testing::Values(
+        FindCase{"QuestionMarksReadAsSpaces", "c:\\  \\a.jpg", "c:\\photos-jp\\a.jpg"},
+        FindCase{"AllTheWayDown", "c:\\  \\ \\  .txt", "c:\\photos-jp\\alpha\\uv.txt"},
+        FindCase{"TheFolderItself", "c:\\  \\ ", "c:\\photos-jp\\alpha"},
+        FindCase{"BestFitLetters", "c:\\Lodz\\l", "c:\\Lodz-pl\\l"},
+        FindCase{"PlainNamesStay", "c:\\My Files\\Read Me.txt", "c:\\My Files\\Read Me.txt"},
+        FindCase{"TwoNamesReadAlike", "c:\\twins\\  \\same.txt", nullptr},
+        FindCase{"ASpaceAndAQuestionMarkReadAlike", "c:\\a b", nullptr},
+        FindCase{"NoSuchName", "c:\\  \\b.jpg", nullptr},
+        FindCase{"NoSuchFolder", "c:\\gone\\x", nullptr},
+        FindCase{"AFileIsNoFolder", "c:\\x\\y", nullptr},
+        FindCase{"NoParentsOrEmptyNames", "c:\\..\\x", nullptr},
+        FindCase{"EmptyComponent", "c:\\\\x", nullptr}, FindCase{"NoRoot", "x", nullptr},
+        FindCase{"CaseCounts", "c:\\my files\\Read Me.txt", nullptr}),
+    [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
