@@ -125,6 +125,71 @@ int LaterStart() {
     return Failures ? 1 : 0;
 }
 
+const char kIndexingText[] = "Now indexing ...";
+constexpr int kScanStateId = IDC_SCAN_STATE, kScanLineId = IDC_SCAN_LINE;
+
+// The progress window once its build has met entries, or nullptr.
+HWND WaitForRunningBuild() {
+    HWND progress = nullptr;
+    WaitUntil(
+        [&] {
+            progress = FindShown(kProgressCaption);
+            return progress && TextOf(GetDlgItem(progress, kScanLineId)).rfind("[", 0) == 0;
+        },
+        30000);
+    return progress;
+}
+
+// Leaves the progress window while its build runs: true when it still ran.
+bool LeaveDuringTheBuild(HWND progress) {
+    const bool running = TextOf(GetDlgItem(progress, kScanStateId)) == kIndexingText;
+    PostMessageA(progress, WM_CLOSE, 0, 0);
+    return running;
+}
+
+// Ends the program while its build runs: from the progress window of a first
+// start, or of "Update index now" where an index was there.
+int Quit() {
+    HWND search = nullptr, progress = nullptr;
+    WaitUntil(
+        [&] {
+            progress = FindShown(kProgressCaption);
+            search = FindShown(kSearchCaption);
+            return progress || (search && IsZoomed(search));
+        },
+        30000);
+    if (!progress && search) PostMessageA(search, WM_COMMAND, ID_UPDATE_INDEX, 0);
+    progress = WaitForRunningBuild();
+    Check(progress != nullptr, "a build runs");
+    if (!progress) return 1;
+    if (LeaveDuringTheBuild(progress)) std::printf("midway\n");
+    search = WaitForSearchWindow();
+    Check(WaitUntil([&] { return search && IsWindowEnabled(search) != FALSE; }, 10000),
+          "back in the search window");
+    PostMessageA(search, WM_CLOSE, 0, 0);
+    return Failures ? 1 : 0;
+}
+
+// A first start left while its build runs: a search reads the lines written so far.
+int SearchDuringFirstBuild() {
+    HWND progress = WaitForRunningBuild();
+    Check(progress != nullptr, "the first build runs");
+    if (!progress) return 1;
+    Sleep(500);  // lines reach the file a moment after they are written
+    Check(LeaveDuringTheBuild(progress), "left during the build");
+    HWND search = WaitForSearchWindow();
+    Check(search != nullptr, "the search window comes up");
+    if (!search) return 1;
+    const bool building = GetFileAttributesA("index.txt") == INVALID_FILE_ATTRIBUTES;
+    const std::string summary = Search(search, "", nullptr);
+    const size_t found = ListTexts(GetDlgItem(search, kFoundListId)).size();
+    Check(building, "no index.txt yet: the build still runs");
+    Check(found > 0 && summary.rfind("Found ", 0) == 0 && summary.find("Found 0 ") != 0,
+          "entries listed from the lines written so far: " + summary);
+    PostMessageA(search, WM_CLOSE, 0, 0);
+    return Failures ? 1 : 0;
+}
+
 // Times a search from Enter to the summary (for the figures, not a test).
 int TimeSearch(const char* query) {
     HWND search = WaitForSearchWindow();
@@ -181,11 +246,13 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "first" && argc == 5) return FirstStart(argv[2], argv[3], argv[4]);
     if (mode == "later") return LaterStart();
+    if (mode == "quit") return Quit();
+    if (mode == "first-search") return SearchDuringFirstBuild();
     if (mode == "time" && argc == 3) return TimeSearch(argv[2]);
     if (mode == "show" && argc == 3) return Show(argv[2]);
     if (mode == "list" && argc == 3) return TimeList(std::atoi(argv[2]));
     std::fprintf(stderr,
-                 "usage: e2e_driver first QUERY SUMMARY ENTRY | later | time QUERY | show QUERY | "
-                 "list COUNT\n");
+                 "usage: e2e_driver first QUERY SUMMARY ENTRY | later | quit | first-search | "
+                 "time QUERY | show QUERY | list COUNT\n");
     return 2;
 }

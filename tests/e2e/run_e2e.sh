@@ -75,4 +75,60 @@ timeout 20 tail --pid=$program -f /dev/null || { echo "FAIL the second start did
     { echo "FAIL a later start changed the index"; status=1; }
 
 grep -q '^FAIL' "$tmp/first.log" "$tmp/later.log" && status=1
+
+# A tree large enough that a quit lands during the build, as e: from now on.
+python3 -c '
+import os, sys
+for f in range(5000):
+    folder = os.path.join(sys.argv[1], "folder %d" % (f // 100), "sub %d" % f)
+    os.makedirs(folder)
+    for i in range(10):
+        open(os.path.join(folder, "file %d.txt" % i), "w").close()
+' "$tmp/big"
+wineserver -k 2>/dev/null || true  # drives are read when Wine starts
+ln -sfn "$tmp/big" "$WINEPREFIX/dosdevices/e:"
+leftovers() { find . -maxdepth 1 -name 'index.txt.*.tmp' | wc -l; }
+
+# Quitting during a build, again and again: no crash, the earlier index kept
+# byte for byte, no file left behind.
+quit_round() {  # $1: what the round is
+    "$wine_run" "$exe" &
+    local program=$! result
+    "$wine_run" "$driver" quit | tr -d '\r' >"$tmp/quit.log" || true
+    if timeout 30 tail --pid=$program -f /dev/null; then
+        wait $program && result=0 || result=$?
+    else
+        kill $program 2>/dev/null || true
+        result=hung
+    fi
+    [ "$result" = 0 ] || crashes=$((crashes + 1))
+    grep -q '^midway' "$tmp/quit.log" && midway=$((midway + 1))
+    grep '^FAIL' "$tmp/quit.log" && status=1
+    [ "$(leftovers)" = 0 ] || { echo "FAIL $1 left its file"; status=1; }
+}
+crashes=0 midway=0 tries=10
+for _ in $(seq $tries); do
+    quit_round "a quit with an index"
+    [ "$(md5sum index.txt)" = "$before" ] || { echo "FAIL a quit changed the index"; status=1; }
+done
+rm -f index.txt
+for _ in 1 2 3; do
+    quit_round "a quit of a first build"
+    [ ! -e index.txt ] || { echo "FAIL a first build that did not finish left an index"; status=1; }
+done
+tries=$((tries + 3))
+echo "quits during a build: $tries tries, $crashes crashes, $midway during the build"
+[ $crashes = 0 ] && echo "ok no quit crashed" || { echo "FAIL a quit crashed"; status=1; }
+[ $midway = $tries ] && echo "ok every quit landed during a build" ||
+    { echo "FAIL not every quit landed during a build"; status=1; }
+
+# A first start left during its build: the search lists what was written so far.
+"$wine_run" "$exe" &
+program=$!
+"$wine_run" "$driver" first-search | tr -d '\r' | tee "$tmp/first-search.log" || status=1
+timeout 30 tail --pid=$program -f /dev/null || { echo "FAIL it did not end"; status=1; }
+grep -q '^FAIL' "$tmp/first-search.log" && status=1
+[ ! -e index.txt ] && [ "$(leftovers)" = 0 ] && echo "ok it ended with no index and no file" ||
+    { echo "FAIL it left an index or a file"; status=1; }
 exit $status
+
