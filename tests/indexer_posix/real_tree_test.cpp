@@ -1,8 +1,9 @@
 // Builds over real trees: breadth-first order, odd names, link loops.
 #include <unistd.h>
 
-#include "tests/support/hooked_listing.h"
 #include "tests/indexer_posix/tree_build.h"
+#include "tests/support/hooked_listing.h"
+#include "tests/support/walk_record.h"
 
 namespace {
 
@@ -104,6 +105,23 @@ TEST_F(RealTreeTest, TheRootDriveIsNamedByTheEmptyText) {
     ASSERT_EQ(paths.size(), 4u);
     std::sort(paths.begin(), paths.begin() + 2);  // the root's own order is the disk's
     EXPECT_EQ(paths, (std::vector<std::string>{"/etc", "/usr", "/usr/bin", "/usr/bin/env"}));
+}
+
+// The read-ahead changes nothing: the lines, and the progress record as the
+// window would sample it at each folder's turn and after each entry.
+TEST_F(RealTreeTest, ReadAheadGivesTheLinesAndProgressOfOneThread) {
+    size_t made = 17;
+    for (int f = 0; f < 300; ++f) {
+        const fs::path folder = Tree / ("f " + std::to_string(f % 17)) / ("g " + std::to_string(f));
+        fs::create_directories(folder / "h");
+        for (int i = 0; i < f % 23; ++i) WriteWhole(folder / ("x" + std::to_string(i)), "abc");
+        made += 2 + f % 23;
+    }
+    ExpectReadAheadChangesNothing(Tree.Text(), (Out / "index").string());
+    EXPECT_EQ(RecordWalk(Tree.Text(), (Out / "index").string(), FolderWalk::kReadAhead)
+                  .Progress.back()
+                  .Entries,
+              static_cast<int32_t>(made));
 }
 
 }  // namespace

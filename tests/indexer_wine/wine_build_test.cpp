@@ -20,6 +20,7 @@
 #include "index/index_line.h"
 #include "index/index_progress.h"
 #include "platform/listing.h"
+#include "tests/support/walk_record.h"
 
 namespace {
 
@@ -223,6 +224,10 @@ TEST_F(WineBuildTest, TheDriveLoopOverAPrefixDrive) {
         ExpectTree(drive);
     }
     SetBuildReadAhead(true);
+}
+
+TEST_F(WineBuildTest, ReadAheadGivesTheLinesAndProgressOfOneThread) {
+    ExpectReadAheadChangesNothing(Env("ZADE_TREE_DRIVE") + ":", Index);
 }
 
 // Names as the ANSI listing spells them, folder by folder, for what it can list.
