@@ -28,7 +28,10 @@ public:
     // when that cannot be done, target then as it was.
     bool PutInPlace(const std::string& target);
     // Closes it, keeping it where it is.
-    void Close();
+    void Close() {
+        Placed = true;
+        Discard();
+    }
     // Closes it and, unless it was put in place, removes it.
     void Discard();
 

@@ -57,11 +57,6 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     return true;
 }
 
-void PrivateFile::Close() {
-    Placed = true;
-    Discard();
-}
-
 void PrivateFile::Discard() {
     if (!IsOpen()) return;
     if (!Placed) unlink(Name.c_str());

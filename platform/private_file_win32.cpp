@@ -80,11 +80,6 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     return false;
 }
 
-void PrivateFile::Close() {
-    Placed = true;
-    Discard();
-}
-
 void PrivateFile::Discard() {
     if (!IsOpen()) return;
     if (!Placed) {

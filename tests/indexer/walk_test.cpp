@@ -12,30 +12,16 @@
 #include "index/index_progress.h"
 #include "tests/support/fake_listing.h"
 #include "tests/support/test_files.h"
+#include "tests/support/walk_record.h"
 
 namespace {
 
 using F = FakeListing;
 
-struct Row {
-    int32_t EntryCount, ReadPos, QueueLength, Percent;
-    std::string Status;
-    bool operator==(const Row& o) const {
-        return EntryCount == o.EntryCount && ReadPos == o.ReadPos && QueueLength == o.QueueLength &&
-               Percent == o.Percent && Status == o.Status;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& r) {
-    return out << r.EntryCount << " / " << r.ReadPos << " / " << r.QueueLength << ", " << r.Percent
-               << "%, \"" << r.Status << "\"";
-}
+using Row = ProgressSample;
 
 Row Snapshot() {
-    char status[kStatusLineSize];
-    IndexProgress.StatusLine.CopyTo(status, sizeof status);
-    return {IndexProgress.EntryCount, IndexProgress.ReadPos, IndexProgress.QueueLength,
-            IndexProgress.Percent, status};
+    return SampleProgress();
 }
 
 class WalkTest : public ::testing::TestWithParam<FolderWalk::ReadAhead> {
@@ -326,25 +312,7 @@ TEST(ReadAhead, GivesTheLinesAndProgressOfAWalkOnOneThread) {
         FakeListing listing;
         MakeTree(listing, seed);
         TempFolder folder;
-        std::vector<std::string> lines[2];
-        std::vector<Row> progress[2];
-        for (int mode = 0; mode < 2; ++mode) {
-            ResetIndexProgress();
-            IndexWriter stream;
-            ASSERT_TRUE(stream.Open((folder / std::to_string(mode)).string().c_str()));
-            {
-                FolderWalk walk(stream,
-                                mode == 0 ? FolderWalk::kNoReadAhead : FolderWalk::kReadAhead);
-                walk.BeforeFolder = [&] { progress[mode].push_back(Snapshot()); };
-                walk.AfterEntry = [&] { progress[mode].push_back(Snapshot()); };
-                walk.WalkTree("r");
-            }
-            EXPECT_TRUE(stream.Close());
-            lines[mode] = IndexLines(folder / std::to_string(mode));
-        }
-        EXPECT_GT(lines[0].size(), 1000u);
-        EXPECT_EQ(lines[0], lines[1]);
-        EXPECT_EQ(progress[0], progress[1]);
+        ExpectReadAheadChangesNothing("r", (folder / "index.txt").string());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,19 @@ struct ProgressSample {
     }
 };
 
+inline std::ostream& operator<<(std::ostream& out, const ProgressSample& s) {
+    return out << s.Entries << " / " << s.ReadPos << " / " << s.QueueLength << ", " << s.Percent
+               << "%, \"" << s.Status << "\"";
+}
+
+// The record as the window reads it, the whole status text.
+inline ProgressSample SampleProgress() {
+    char status[kStatusLineSize];
+    IndexProgress.StatusLine.CopyTo(status, sizeof status);
+    return {IndexProgress.EntryCount, IndexProgress.ReadPos, IndexProgress.QueueLength,
+            IndexProgress.Percent, status};
+}
+
 struct WalkRecord {
     std::string Index;  // the bytes written
     std::vector<ProgressSample> Progress;
@@ -36,12 +50,7 @@ inline WalkRecord RecordWalk(const std::string& root, const std::string& indexPa
     EXPECT_TRUE(stream.Open(indexPath.c_str())) << indexPath;
     {
         FolderWalk walk(stream, readAhead);
-        auto sample = [&record] {
-            char status[kStatusLineSize];
-            IndexProgress.StatusLine.CopyTo(status, sizeof status, 80);
-            record.Progress.push_back({IndexProgress.EntryCount, IndexProgress.ReadPos,
-                                       IndexProgress.QueueLength, IndexProgress.Percent, status});
-        };
+        auto sample = [&record] { record.Progress.push_back(SampleProgress()); };
         walk.BeforeFolder = sample;
         walk.AfterEntry = sample;
         walk.WalkTree(root.c_str());
