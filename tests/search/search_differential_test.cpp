@@ -7,11 +7,11 @@
 #include <string>
 
 #include "adversarial_index.h"
-#include "bench/literal_search.h"
 #include "recording_view.h"
 #include "search/scan_kernels.h"
 #include "search/search_run.h"
 #include "temp_index.h"
+#include "tests/reference/literal_search.h"
 
 namespace {
 
