@@ -5,11 +5,6 @@
 
 namespace {
 
-// The white space of the C locale, which ends a "%s" field.
-inline bool IsCSpace(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 inline int HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -25,17 +20,18 @@ size_t FormatIndexLine(const char* folder, const char* name, uint32_t size, char
                        size_t outSize) {
     const size_t folderLength = strlen(folder);
     const size_t nameLength = strlen(name);
-    // eight digits, a space, folder, separator, name, CR LF and a terminator
-    const size_t lineLength = 8 + 1 + folderLength + 1 + nameLength + 2;
+    // size field, a space, folder, separator, name, CR LF and a terminator
+    const size_t lineLength = kSizeFieldDigits + 1 + folderLength + 1 + nameLength + 2;
     if (out == nullptr || lineLength + 1 > outSize) return 0;
 
     char* p = out;
-    for (int shift = 28; shift >= 0; shift -= 4) *p++ = kHexDigits[(size >> shift) & 0xF];
+    for (int shift = 4 * static_cast<int>(kSizeFieldDigits - 1); shift >= 0; shift -= 4)
+        *p++ = kHexDigits[(size >> shift) & 0xF];
     *p++ = ' ';
-    // Spaces become '?' so that the reader's "%s" takes the path whole.
-    for (size_t i = 0; i < folderLength; ++i) *p++ = folder[i] == ' ' ? '?' : folder[i];
+    // Spaces are marked so that the reader's "%s" takes the path whole.
+    for (size_t i = 0; i < folderLength; ++i) *p++ = folder[i] == ' ' ? kPathSpaceMark : folder[i];
     *p++ = kPathSeparator;
-    for (size_t i = 0; i < nameLength; ++i) *p++ = name[i] == ' ' ? '?' : name[i];
+    for (size_t i = 0; i < nameLength; ++i) *p++ = name[i] == ' ' ? kPathSpaceMark : name[i];
     *p++ = '\r';
     *p++ = '\n';
     *p = '\0';
@@ -48,7 +44,7 @@ bool ParseIndexLine(const char* line, size_t length, IndexEntry& entry, size_t* 
     // A NUL ends the text as it would end a C string.
     auto at = [&](const unsigned char* q) -> unsigned char { return q < end ? *q : 0; };
 
-    while (at(p) != 0 && IsCSpace(at(p))) ++p;
+    while (IsFieldSpace(at(p))) ++p;
 
     bool negative = false;
     if (at(p) == '+' || at(p) == '-') {
@@ -76,13 +72,13 @@ bool ParseIndexLine(const char* line, size_t length, IndexEntry& entry, size_t* 
         value = 0 - value;
     entry.Size = static_cast<uint32_t>(value);
 
-    while (at(p) != 0 && IsCSpace(at(p))) ++p;
+    while (IsFieldSpace(at(p))) ++p;
     if (at(p) == 0) return false;
 
     size_t n = 0;
-    while (at(p) != 0 && !IsCSpace(at(p)) && n < kEntryPathSize - 1) {
+    while (!EndsPathField(at(p)) && n < kEntryPathSize - 1) {
         const char c = static_cast<char>(*p++);
-        entry.Path[n++] = c == '?' ? ' ' : c;
+        entry.Path[n++] = c == kPathSpaceMark ? ' ' : c;
     }
     entry.Path[n] = '\0';
     if (pathLength != nullptr) *pathLength = n;
