@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/literal_search.h"
 #include "bench/search_synthetic_index.h"
 #include "index/index_reader.h"
 #include "search/filters.h"
 #include "search/scan_kernels.h"
 #include "search/search_run.h"
+#include "tests/reference/literal_search.h"
 
 extern char** environ;
 

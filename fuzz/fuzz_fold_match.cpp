@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "bench/literal_search.h"
 #include "search/filters.h"
 #include "search/fold.h"
+#include "tests/reference/literal_search.h"
 
 namespace {
 

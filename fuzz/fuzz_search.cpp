@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/literal_search.h"
 #include "index/index_reader.h"
 #include "search/fold.h"
 #include "search/scan_kernels.h"
 #include "search/search_pass.h"
 #include "search/search_run.h"
+#include "tests/reference/literal_search.h"
 
 namespace {
 

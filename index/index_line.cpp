@@ -5,11 +5,6 @@
 
 namespace {
 
-// The white space of the C locale, which ends a "%s" field.
-inline bool IsCSpace(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 inline int HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -24,18 +19,19 @@ inline const char kHexDigits[] = "0123456789abcdef";
 void EncodeFolderPart(const char* folder, size_t length, std::string& out) {
     out.resize(length + 2);
     out[0] = ' ';
-    // Spaces become '?' so that the reader's "%s" takes the path whole.
-    for (size_t i = 0; i < length; ++i) out[1 + i] = folder[i] == ' ' ? '?' : folder[i];
+    // Spaces are marked so that the reader's "%s" takes the path whole.
+    for (size_t i = 0; i < length; ++i) out[1 + i] = folder[i] == ' ' ? kPathSpaceMark : folder[i];
     out[1 + length] = kPathSeparator;
 }
 
 size_t FormatEntryLine(uint32_t size, const std::string& folderPart, const char* name,
                        size_t nameLength, char* out) {
     char* p = out;
-    for (int shift = 28; shift >= 0; shift -= 4) *p++ = kHexDigits[(size >> shift) & 0xF];
+    for (int shift = 4 * static_cast<int>(kSizeFieldDigits - 1); shift >= 0; shift -= 4)
+        *p++ = kHexDigits[(size >> shift) & 0xF];
     std::memcpy(p, folderPart.data(), folderPart.size());
     p += folderPart.size();
-    for (size_t i = 0; i < nameLength; ++i) p[i] = name[i] == ' ' ? '?' : name[i];
+    for (size_t i = 0; i < nameLength; ++i) p[i] = name[i] == ' ' ? kPathSpaceMark : name[i];
     p += nameLength;
     *p++ = '\r';
     *p++ = '\n';
@@ -60,7 +56,7 @@ bool ParseIndexLine(const char* line, size_t length, IndexEntry& entry, size_t* 
     // A NUL ends the text as it would end a C string.
     auto at = [&](const unsigned char* q) -> unsigned char { return q < end ? *q : 0; };
 
-    while (at(p) != 0 && IsCSpace(at(p))) ++p;
+    while (IsFieldSpace(at(p))) ++p;
 
     bool negative = false;
     if (at(p) == '+' || at(p) == '-') {
@@ -88,13 +84,13 @@ bool ParseIndexLine(const char* line, size_t length, IndexEntry& entry, size_t* 
         value = 0 - value;
     entry.Size = static_cast<uint32_t>(value);
 
-    while (at(p) != 0 && IsCSpace(at(p))) ++p;
+    while (IsFieldSpace(at(p))) ++p;
     if (at(p) == 0) return false;
 
     size_t n = 0;
-    while (at(p) != 0 && !IsCSpace(at(p)) && n < kEntryPathSize - 1) {
+    while (!EndsPathField(at(p)) && n < kEntryPathSize - 1) {
         const char c = static_cast<char>(*p++);
-        entry.Path[n++] = c == '?' ? ' ' : c;
+        entry.Path[n++] = c == kPathSpaceMark ? ' ' : c;
     }
     entry.Path[n] = '\0';
     if (pathLength != nullptr) *pathLength = n;

@@ -13,6 +13,37 @@
 
 #include "platform/path_form.h"
 
+// The size field: this many hexadecimal digits, then one space.
+inline constexpr size_t kSizeFieldDigits = 8;
+
+// The byte that stands for a space in the path field.
+inline constexpr char kPathSpaceMark = '?';
+
+// White space of the C locale, which "%x %s" skips before each field.
+constexpr bool IsFieldSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The bytes that end a path field: white space, or the NUL that ends the text.
+constexpr bool EndsPathField(unsigned char c) {
+    return c == '\0' || IsFieldSpace(c);
+}
+
+// A path is shown and compared without its trailing '.' and '-', of which at
+// most kMaxTrim are cut.
+inline constexpr size_t kMaxTrim = 100;
+
+constexpr bool IsTrimmed(char c) {
+    return c == '.' || c == '-';
+}
+
+// The length of text[0, length) once its trailing '.' and '-' are cut.
+constexpr size_t TrimmedLength(const char* text, size_t length) {
+    for (size_t cut = 0; cut < kMaxTrim && length > 0 && IsTrimmed(text[length - 1]); ++cut)
+        --length;
+    return length;
+}
+
 // Relative: the index lives in the process's current directory.
 inline constexpr char kIndexFileName[] = "index.txt";
 
@@ -41,7 +72,7 @@ void EncodeFolderPart(const char* folder, size_t length, std::string& out);
 // The bytes of an entry's line (not zero-terminated) from the folder part:
 // out has room for EntryLineLength bytes. Returns their count.
 inline size_t EntryLineLength(size_t folderPartLength, size_t nameLength) {
-    return 8 + folderPartLength + nameLength + 2;
+    return kSizeFieldDigits + folderPartLength + nameLength + 2;
 }
 size_t FormatEntryLine(uint32_t size, const std::string& folderPart, const char* name,
                        size_t nameLength, char* out);

@@ -1,6 +1,7 @@
 #include "index/index_reader.h"
 
 #include <cstring>
+#include <utility>
 
 const char* PieceEnd(const char* begin, const char* end) {
     const size_t available = static_cast<size_t>(end - begin);
@@ -47,14 +48,24 @@ size_t CutBlock(const char* begin, const char* end, size_t want, bool atEnd) {
 
 }  // namespace
 
-bool IndexReader::Open(const char* fileName, size_t blockSize) {
+void IndexReader::Reset(size_t blockSize) {
     Close();
     BlockSize = blockSize == 0 ? 1 : blockSize;
     Data = nullptr;
     Available = Consumed = LinePos = 0;
     AtEnd = false;
     Current = {nullptr, 0};
+}
+
+bool IndexReader::Open(const char* fileName, size_t blockSize) {
+    Reset(blockSize);
     Opened = OpenSource(fileName);
+    return Opened;
+}
+
+bool IndexReader::Open(std::unique_ptr<IndexSource> source, size_t blockSize) {
+    Reset(blockSize);
+    Opened = OpenStream(std::move(source));
     return Opened;
 }
 
@@ -82,11 +93,9 @@ bool IndexReader::NextBlock(IndexBlock& block) {
     }
 }
 
-bool IndexReader::OpenStream(FILE* file) {
-    File = file;
-    if (File == nullptr) return false;
-    // Our own buffer does the buffering; the stream's would only add a copy.
-    setvbuf(File, nullptr, _IONBF, 0);
+bool IndexReader::OpenStream(std::unique_ptr<IndexSource> source) {
+    Source = std::move(source);
+    if (!Source) return false;
     const size_t size = BlockSize + kLineBufferSize;
     if (!Buffer || BufferSize != size) {
         BufferSize = size;
@@ -97,8 +106,7 @@ bool IndexReader::OpenStream(FILE* file) {
 }
 
 void IndexReader::CloseStream() {
-    if (File != nullptr) fclose(File);
-    File = nullptr;
+    Source.reset();
 }
 
 bool IndexReader::RefillStream() {
@@ -108,10 +116,12 @@ bool IndexReader::RefillStream() {
     if (Consumed > 0 && carry > 0) memmove(buffer, buffer + Consumed, carry);
     Available = carry;
     Consumed = 0;
+    // Every byte a read delivers is kept; the first read that brings none,
+    // at the end of the file or at an error, is the last one.
     while (!AtEnd && Available < BufferSize) {
-        const size_t got = fread(buffer + Available, 1, BufferSize - Available, File);
+        const size_t got = Source->Read(buffer + Available, BufferSize - Available);
         Available += got;
-        if (got == 0) AtEnd = true;  // end of file or a read error
+        if (got == 0) AtEnd = true;
     }
     return Available > Consumed;
 }

@@ -10,12 +10,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 
 #include "index/index_line.h"
 
 inline constexpr size_t kReadBlockSize = 256 * 1024;
+
+// Bytes the reader reads rather than maps: the file as the platform opens it
+// (index_reader_posix.cpp, index_reader_win32.cpp), or a source of a test's.
+class IndexSource {
+public:
+    virtual ~IndexSource() = default;
+    // Reads up to size bytes into buffer and returns how many came; 0 at the
+    // end of the file or at a read error, either of which ends the reading.
+    virtual size_t Read(char* buffer, size_t size) = 0;
+};
 
 // Raw file bytes that start and end at piece boundaries. Inside a block a
 // piece ends after each '\n', or when it holds kMaxLinePiece bytes once CR LF
@@ -41,12 +50,16 @@ public:
     // Opens the file for reading; false when it cannot be opened. Blocks hold
     // about blockSize bytes (tests use small ones to make lines cross them).
     bool Open(const char* fileName, size_t blockSize = kReadBlockSize);
+    // Reads source, which it takes over, as it would read a file; false for
+    // no source.
+    bool Open(std::unique_ptr<IndexSource> source, size_t blockSize = kReadBlockSize);
     void Close();
     bool IsOpen() const { return Opened; }
 
     // The next block of at least one byte; false at the end of the file or
-    // after a read error, which ends the reading the same way. The block
-    // stays valid until the next call.
+    // after a read error, which ends the reading the same way once every
+    // byte read before it has been handed out. The block stays valid until
+    // the next call.
     bool NextBlock(IndexBlock& block);
 
     // The next piece, as fgets into kLineBufferSize bytes would give it:
@@ -55,6 +68,9 @@ public:
     bool ReadLine(char line[kLineBufferSize], size_t& length);
 
 private:
+    // Closes what is open and starts over with blocks of about blockSize bytes.
+    void Reset(size_t blockSize);
+
     // Per platform (index_reader_posix.cpp, index_reader_win32.cpp): opening,
     // closing, and making the bytes after Consumed available, as many as
     // the platform can hold at once; false when no more will come.
@@ -62,9 +78,9 @@ private:
     void CloseSource();
     bool Refill();
 
-    // The portable source: a stream read into Buffer, the unconsumed rest
-    // moved to its front first. Takes over file, which may be nullptr.
-    bool OpenStream(FILE* file);
+    // The portable way: a source read into Buffer, the unconsumed rest moved
+    // to its front first. Takes over source, which may be nullptr.
+    bool OpenStream(std::unique_ptr<IndexSource> source);
     void CloseStream();
     bool RefillStream();
 
@@ -77,7 +93,7 @@ private:
     size_t Consumed = 0;
     bool AtEnd = false;
 
-    FILE* File = nullptr;
+    std::unique_ptr<IndexSource> Source;
     std::unique_ptr<char[]> Buffer;
     size_t BufferSize = 0;
 

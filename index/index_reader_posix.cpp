@@ -1,5 +1,6 @@
 // A regular file is read through mapped windows, which spares the copy into
-// a buffer; anything else, or a file that cannot be mapped, through the stream.
+// a buffer; anything else, or a file that cannot be mapped, with read(2).
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,6 +12,25 @@ namespace {
 
 // Several blocks at a time; memory stays at one window whatever the file size.
 constexpr size_t kWindowSize = 4u << 20;
+
+class DescriptorSource : public IndexSource {
+public:
+    explicit DescriptorSource(int descriptor) : Descriptor(descriptor) {}
+    ~DescriptorSource() override { close(Descriptor); }
+    DescriptorSource(const DescriptorSource&) = delete;
+    DescriptorSource& operator=(const DescriptorSource&) = delete;
+
+    size_t Read(char* buffer, size_t size) override {
+        ssize_t got;
+        do {
+            got = read(Descriptor, buffer, size);
+        } while (got < 0 && errno == EINTR);
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    }
+
+private:
+    int Descriptor;
+};
 
 }  // namespace
 
@@ -24,12 +44,10 @@ bool IndexReader::OpenSource(const char* fileName) {
         if (Refill()) return true;
         AtEnd = false;
     }
-    // Not a file that maps: read it as a stream from where it stands.
+    // Not a file that maps: read it from where it stands.
     const int descriptor = Descriptor;
     Descriptor = -1;
-    FILE* stream = fdopen(descriptor, "rb");
-    if (stream == nullptr) close(descriptor);
-    return OpenStream(stream);
+    return OpenStream(std::unique_ptr<IndexSource>(new DescriptorSource(descriptor)));
 }
 
 void IndexReader::CloseSource() {
@@ -49,18 +67,15 @@ bool IndexReader::Refill() {
     const unsigned long long start = Map == nullptr ? 0 : position / page * page;
     const unsigned long long left = FileSize - start;
     const size_t length = left < kWindowSize ? static_cast<size_t>(left) : kWindowSize;
-    if (Map != nullptr) munmap(Map, MapLength);
-    Map = nullptr;
     void* window = length > 0 ? mmap(nullptr, length, PROT_READ, MAP_PRIVATE, Descriptor,
                                      static_cast<off_t>(start))
                               : MAP_FAILED;
     if (window == MAP_FAILED) {
-        // Later on, a read error: the search ends with what it has read.
-        Data = nullptr;
-        Available = Consumed = 0;
+        // A read error: the bytes of the window at hand are still handed out.
         AtEnd = true;
-        return false;
+        return Available > Consumed;
     }
+    if (Map != nullptr) munmap(Map, MapLength);
     madvise(window, length, MADV_SEQUENTIAL);  // one pass, front to back
     Map = static_cast<char*>(window);
     MapLength = length;

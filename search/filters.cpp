@@ -5,24 +5,33 @@
 namespace {
 
 // Each list ends with nullptr; the order is the order the endings are tried in.
-const char* const kArchiveEndings[] = {".jar", ".rar", ".zip", ".ace", nullptr};
-const char* const kAudioEndings[] = {".mp3", ".mp2", ".wav", ".ra", ".xm",
-                                     ".mod", ".it",  ".s3m", ".au", nullptr};
-const char* const kPictureEndings[] = {".tif", ".tiff", ".gif", ".png", ".jpg",
-                                       ".tga", ".bmp",  ".psp", ".psd", nullptr};
-const char* const kVideoEndings[] = {".avi", ".mpg", ".mpeg", ".mov", ".rm", nullptr};
+constexpr const char* kArchiveEndings[] = {".jar", ".rar", ".zip", ".ace", nullptr};
+constexpr const char* kAudioEndings[] = {".mp3", ".mp2", ".wav", ".ra", ".xm",
+                                         ".mod", ".it",  ".s3m", ".au", nullptr};
+constexpr const char* kPictureEndings[] = {".tif", ".tiff", ".gif", ".png", ".jpg",
+                                           ".tga", ".bmp",  ".psp", ".psd", nullptr};
+constexpr const char* kVideoEndings[] = {".avi", ".mpg", ".mpeg", ".mov", ".rm", nullptr};
 
-const char* const kNoEndings[] = {nullptr};
+constexpr const char* kNoEndings[] = {nullptr};
 
-const char* const* const kEndingsByPosition[kFilterPositions] = {
+constexpr const char* const* kEndingsByPosition[kFilterPositions] = {
     kNoEndings, kArchiveEndings, kAudioEndings, kPictureEndings, kVideoEndings};
 
 // Smallest size that passes, by size position; one megabyte is 1,048,576 bytes.
 constexpr uint32_t kMinimumSize[kFilterPositions] = {0, 1u << 20, 10u << 20, 100u << 20,
                                                      600u << 20};
 
-// Paths this short never pass a category but "ALL".
-constexpr size_t kShortestTypedPath = 5;
+constexpr bool EndingsFit(const char* const* endings) {
+    for (; *endings != nullptr; ++endings) {
+        size_t n = 0;
+        while ((*endings)[n] != '\0') ++n;
+        if (n > kLongestTypeEnding) return false;
+    }
+    return true;
+}
+static_assert(EndingsFit(kArchiveEndings) && EndingsFit(kAudioEndings) &&
+                  EndingsFit(kPictureEndings) && EndingsFit(kVideoEndings),
+              "an ending longer than kLongestTypeEnding");
 
 }  // namespace
 

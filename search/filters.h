@@ -10,6 +10,11 @@ enum TypeFilterPosition { kTypeAll = 0, kTypeArchive, kTypeAudio, kTypePicture, 
 enum SizeFilterPosition { kSizeAny = 0, kSize1MB, kSize10MB, kSize100MB, kSize600MB };
 inline constexpr int kFilterPositions = 5;
 
+// A path passes a category but "ALL" only when it is at least this long.
+inline constexpr size_t kShortestTypedPath = 5;
+// No ending is longer, so a path's last kLongestTypeEnding bytes decide its type.
+inline constexpr size_t kLongestTypeEnding = 5;
+
 // The endings of a type position, in the order they are tried, ending with
 // nullptr; for "ALL" (and positions outside the list) an empty list.
 const char* const* TypeEndings(int typeFilter);

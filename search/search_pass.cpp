@@ -8,25 +8,6 @@
 
 namespace {
 
-constexpr size_t kSizeFieldDigits = 8;
-constexpr int kMaxTrim = 100;
-
-constexpr unsigned char FoldByte(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || c == 0xC4 || c == 0xD6 || c == 0xC5)
-        return static_cast<unsigned char>(c | 0x20);
-    return c;
-}
-
-// Per byte: whether it ends a "%s" field (white space of the C locale, or
-// the NUL that ends the text).
-struct ByteTables {
-    bool EndsField[256];
-    constexpr ByteTables() : EndsField() {
-        for (int c = 0; c < 256; ++c) EndsField[c] = c == 0 || c == ' ' || (c >= '\t' && c <= '\r');
-    }
-};
-constexpr ByteTables kBytes;
-
 // Bytes of x (each below 0x80) from lo to hi, as 0x80 in their byte.
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
@@ -34,8 +15,9 @@ inline uint64_t BytesWithin(uint64_t x, unsigned lo, unsigned hi) {
     return (x + kOnes * (0x80 - lo)) & ~(x + kOnes * (0x7F - hi)) & kHighs;
 }
 
-// The size of a line written in the usual form: eight digits and a space,
-// the digits taken eight at a time.
+// The size of a line written in the usual form: the size field's digits and
+// a space, the digits taken all at once.
+static_assert(kSizeFieldDigits == sizeof(uint64_t), "the size field is read as one word");
 inline bool PlainSize(const char* line, const char* end, uint32_t& size) {
     if (end - line < static_cast<ptrdiff_t>(kSizeFieldDigits + 1) || line[kSizeFieldDigits] != ' ')
         return false;
@@ -189,31 +171,29 @@ private:
         uint32_t size;
         if (!PlainSize(line, end, size)) return false;
         if (SizeTested && !MatchesSize(size, SizeFilter)) return true;
-        if (!TypeTested) return false;
-        // The path runs from after the space to the line end when it holds no
-        // white space, control byte or NUL.
-        const char* path = line + kSizeFieldDigits + 1;
+        return TypeTested && SurelyOfOtherType(line + kSizeFieldDigits + 1, end);
+    }
+
+    // True only when the path field that starts at path and runs to the
+    // line's end surely fails the type test. Kept apart, so that the size
+    // test above stays a short call.
+    __attribute__((noinline)) bool SurelyOfOtherType(const char* path, const char* end) const {
+        // The path runs to the line's end when no byte ends the field before.
         const char* pathEnd = end;
         if (pathEnd > path && pathEnd[-1] == '\n') --pathEnd;
         if (pathEnd > path && pathEnd[-1] == '\r') --pathEnd;
         if (pathEnd == path) return false;
         for (const char* q = path; q < pathEnd; ++q)
-            if (static_cast<unsigned char>(*q) <= ' ') return false;
-        for (int cut = 0; cut < kMaxTrim && pathEnd > path; ++cut) {
-            if (pathEnd[-1] != '.' && pathEnd[-1] != '-') break;
-            --pathEnd;
-        }
-        const size_t length = static_cast<size_t>(pathEnd - path);
-        if (length < 5) return true;
-        for (const char* const* ending = TypeEndings(TypeFilter); *ending != nullptr; ++ending) {
-            const size_t n = strlen(*ending);
-            size_t i = 0;
-            while (i < n && FoldByte(static_cast<unsigned char>(*(pathEnd - n + i))) ==
-                                static_cast<unsigned char>((*ending)[i]))
-                ++i;
-            if (i == n) return false;
-        }
-        return true;
+            if (EndsPathField(static_cast<unsigned char>(*q))) return false;
+        const size_t length = TrimmedLength(path, static_cast<size_t>(pathEnd - path));
+        if (length < kShortestTypedPath) return true;
+        // The endings are held against the folded tail, which is all they reach.
+        static_assert(kLongestTypeEnding <= kShortestTypedPath, "the tail lies inside the path");
+        char tail[kLongestTypeEnding];
+        const char* from = path + length - kLongestTypeEnding;
+        for (size_t i = 0; i < kLongestTypeEnding; ++i)
+            tail[i] = static_cast<char>(FoldByte(static_cast<unsigned char>(from[i])));
+        return !MatchesTypeEnding(tail, kLongestTypeEnding, TypeFilter);
     }
 
     // The tests of one piece; true when it was listed.
@@ -242,15 +222,12 @@ private:
         const unsigned char* p =
             reinterpret_cast<const unsigned char*>(begin) + kSizeFieldDigits + 1;
         const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
-        if (p == stop || kBytes.EndsField[*p]) return false;
+        if (p == stop || EndsPathField(*p)) return false;
         Entry.Size = size;
         size_t n = DecodePathField(reinterpret_cast<const char*>(p), end, BlockEnd, Entry.Path,
                                    Folded, kEntryPathSize);
         Entry.Path[n] = '\0';
-        for (int cut = 0; cut < kMaxTrim && n > 0; ++cut) {
-            if (Folded[n - 1] != '.' && Folded[n - 1] != '-') break;
-            --n;
-        }
+        n = TrimmedLength(Folded, n);
         Folded[n] = '\0';
         foldedLength = n;
         return true;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/literal_search.h"
 #include "temp_index.h"
+#include "tests/reference/literal_search.h"
 
 namespace {
 

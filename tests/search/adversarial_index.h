@@ -1,5 +1,6 @@
 // Index files meant to trip a fast search up: pieces around the 3,999-byte
-// cut, '?' runs, long trailing '.' and '-' runs, capitals, Latin-1 bytes,
+// cut, '?' runs, long trailing '.' and '-' runs, capitals, the Latin-1
+// letters that fold (\xC4 \xD6 \xC5 and their small forms) and one that does not,
 // lines that hold no path, and (where the C library's reading of them is the
 // reference) odd size fields.
 #pragma once
@@ -18,10 +19,11 @@ inline std::string AdversarialIndex(std::mt19937& random, size_t lineCount, bool
                                     LongLines longLines = LongLines::kManyPieces) {
     const bool aroundTheCut = longLines != LongLines::kNone;
     const bool manyPieces = longLines == LongLines::kManyPieces;
-    static const char* const words[] = {"Holiday", "HOLIDAY", "holiday",   "My?Pictures", "a",
-                                        "\xC4iti", "\xE4iti", "\xC9t\xE9", "Work",        "x-",
-                                        "a*b",     "data.",   "AxB",       "???",         "?",
-                                        "Pics",    "README",  "e"};
+    static const char* const words[] = {
+        "Holiday",      "HOLIDAY",      "holiday", "My?Pictures", "a",      "\xC4iti",
+        "\xE4iti",      "\xC9t\xE9",    "\xD6ljy", "\xF6LJY",     "\xC5ke", "\xE5KE",
+        "\xC5\xD6\xC4", "\xE5\xF6\xE4", "Work",    "x-",          "a*b",    "data.",
+        "AxB",          "???",          "?",       "Pics",        "README", "e"};
     static const char* const endings[] = {".jpg", ".JPG", ".jpeg", ".tiff", ".ra",   ".rar",
                                           ".RAR", ".zip", ".Zip",  ".it",   ".mpeg", ".rm",
                                           ".mp3", ".txt", "",      ".",     "-",     ".-"};

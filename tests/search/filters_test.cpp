@@ -79,20 +79,38 @@ const TypeCase kTypeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchesTypeTest, ::testing::ValuesIn(kTypeCases));
 
+// Every category's endings, written out here rather than taken from the product.
+const char* const kEndings[kFilterPositions][10] = {
+    {nullptr},
+    {".jar", ".rar", ".zip", ".ace", nullptr},
+    {".mp3", ".mp2", ".wav", ".ra", ".xm", ".mod", ".it", ".s3m", ".au", nullptr},
+    {".tif", ".tiff", ".gif", ".png", ".jpg", ".tga", ".bmp", ".psp", ".psd", nullptr},
+    {".avi", ".mpg", ".mpeg", ".mov", ".rm", nullptr},
+};
+
 TEST(MatchesType, EveryCategoryOnItsEndings) {
-    const char* const endings[kFilterPositions][10] = {
-        {nullptr},
-        {".jar", ".rar", ".zip", ".ace", nullptr},
-        {".mp3", ".mp2", ".wav", ".ra", ".xm", ".mod", ".it", ".s3m", ".au", nullptr},
-        {".tif", ".tiff", ".gif", ".png", ".jpg", ".tga", ".bmp", ".psp", ".psd", nullptr},
-        {".avi", ".mpg", ".mpeg", ".mov", ".rm", nullptr},
-    };
     for (int owner = 1; owner < kFilterPositions; ++owner)
-        for (int i = 0; endings[owner][i] != nullptr; ++i) {
-            const std::string path = std::string("c:\\f") + endings[owner][i];
+        for (int i = 0; kEndings[owner][i] != nullptr; ++i) {
+            const std::string path = std::string("c:\\f") + kEndings[owner][i];
             for (int position = 0; position < kFilterPositions; ++position) {
                 const bool expected = position == kTypeAll || position == owner;
                 EXPECT_EQ(MatchesType(path.c_str(), position), expected)
+                    << path << " at " << position;
+            }
+        }
+}
+
+TEST(MatchesType, AnEndingNeedsItsDot) {
+    // "c:\dir\libra" ends in the letters of ".ra" but holds no dot in its
+    // name, so it ends in no ending of any category.
+    for (int owner = 1; owner < kFilterPositions; ++owner)
+        for (int i = 0; kEndings[owner][i] != nullptr; ++i) {
+            const std::string path = std::string("c:\\dir\\lib") + (kEndings[owner][i] + 1);
+            for (int position = 0; position < kFilterPositions; ++position) {
+                EXPECT_EQ(MatchesType(path.c_str(), position), position == kTypeAll)
+                    << path << " at " << position;
+                EXPECT_EQ(MatchesTypeEnding(path.c_str(), path.size(), position),
+                          position == kTypeAll)
                     << path << " at " << position;
             }
         }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "adversarial_index.h"
-#include "bench/literal_search.h"
 #include "recording_view.h"
 #include "search/scan_kernels.h"
 #include "search/search_run.h"
 #include "temp_index.h"
+#include "tests/reference/literal_search.h"
 
 namespace {
 
@@ -58,6 +58,9 @@ const char* const kQueries[] = {
     "x-",        " ",
     "my pic",    "y p",
     "\xC4iti",   "\xE4iti",
+    "\xD6LJY",   "\xF6ljy",
+    "\xC5KE",    "\xE5ke",
+    "\xC5\xD6",  "\xE5\xF6\xE4",
     "\xC9t",     "a*b",
     "*x",        "?",
     "\t",        "c:\\",

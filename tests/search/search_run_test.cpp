@@ -222,6 +222,37 @@ const PieceCase kPieceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PieceCountTest, ::testing::ValuesIn(kPieceCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct LastLineCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Query;
+    int Results;
+    int Total;
+};
+
+class LastLineTest : public SearchRunTest, public ::testing::WithParamInterface<LastLineCase> {};
+
+// A last line without a newline counts toward the total whatever the query.
+TEST_P(LastLineTest, CountsWithoutItsNewline) {
+    Index.Write(GetParam().Bytes);
+    EXPECT_EQ(Run(GetParam().Query).Status, Summary(GetParam().Results, GetParam().Total));
+}
+
+const LastLineCase kLastLineCases[] = {
+    {"QueryMatchesIt", Lines(3) + "00000000 c:\\cut", "cut", 1, 4},
+    {"QueryMatchesAnEarlierLine", Lines(3) + "00000000 c:\\cut", "f1", 1, 4},
+    {"QueryMatchesNothing", Lines(3) + "00000000 c:\\cut", "zzz", 0, 4},
+    {"QueryNoPathCanHold", Lines(3) + "00000000 c:\\cut", "a?b", 0, 4},
+    {"OnlyLineMatched", "00000000 c:\\cut", "CUT", 1, 1},
+    {"OnlyLineMissed", "00000000 c:\\cut", "zzz", 0, 1},
+    {"EndsInACarriageReturn", Lines(2) + "00000000 c:\\cut\r", "cut", 1, 3},
+    {"LongLastLineMatched", Long(5000), "nnn", 1, 2},
+    {"LongLastLineMissed", Long(5000), "zzz", 0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LastLineTest, ::testing::ValuesIn(kLastLineCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(SearchRunTest, LongLineListsEachPieceThatHoldsAPath) {
     // The second piece of a long line starts with text that parses on its own.
     Index.Write(Long(3999) + "ab c:\\second\r\n" + Line(1, "c:\\after"));

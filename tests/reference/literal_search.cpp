@@ -1,4 +1,4 @@
-#include "bench/literal_search.h"
+#include "tests/reference/literal_search.h"
 
 #include <cstdio>
 #include <cstring>
