@@ -128,7 +128,16 @@ program=$!
 "$wine_run" "$driver" first-search | tr -d '\r' | tee "$tmp/first-search.log" || status=1
 timeout 30 tail --pid=$program -f /dev/null || { echo "FAIL it did not end"; status=1; }
 grep -q '^FAIL' "$tmp/first-search.log" && status=1
-[ ! -e index.txt ] && [ "$(leftovers)" = 0 ] && echo "ok it ended with no index and no file" ||
-    { echo "FAIL it left an index or a file"; status=1; }
+# Its build either finished, or stopped as the program ended: a whole index
+# or none, and no file of its own left.
+[ "$(leftovers)" = 0 ] && echo "ok it left no file of its own" || { echo "FAIL it left its file"; status=1; }
+if [ -e index.txt ]; then
+    tr -d '\r' <index.txt | grep -qv '^[0-9a-f]\{8\} [cde]:\\' &&
+        { echo "FAIL the index it left has broken lines"; status=1; }
+    [ "$(tail -c 2 index.txt | od -An -c | tr -d ' ')" = '\r\n' ] && echo "ok it left a whole index" ||
+        { echo "FAIL the index it left ends in a cut line"; status=1; }
+else
+    echo "ok it stopped its build: no index"
+fi
 exit $status
 

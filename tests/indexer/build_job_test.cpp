@@ -313,10 +313,13 @@ TEST_F(BuildJobTest, AFirstBuildIsSearchedWhileItRunsAndLeavesNoIndexWhenStopped
     gate.AwaitArrival();
     const std::string building = IndexInProgress(Index.string());
     ASSERT_NE(building, "") << "no index was there: a search reads the lines written so far";
-    EXPECT_EQ(IndexLines(building),
-              (std::vector<std::string>{Sep("00000000 c:\\a"), Sep("00000000 c:\\b"),
-                                        Sep("00000000 c:\\a\\1")}));
     EXPECT_FALSE(fs::exists(Index));
+    ListedPaths view;
+    QueryText[0] = '\0';
+    RunSearch(view, 0, 0, kDefaultResultLimit, Index.string().c_str());
+    EXPECT_EQ(view.Paths,
+              (std::vector<std::string>{Sep("c:\\a"), Sep("c:\\b"), Sep("c:\\a\\1")}));
+    EXPECT_EQ(view.Summary, "Found 3 results. Database contains total 3 files.");
 
     EXPECT_FALSE(StopIndexBuild(std::chrono::milliseconds(0))) << "asked; it still runs";
     holding = false;

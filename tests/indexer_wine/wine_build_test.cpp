@@ -233,7 +233,7 @@ TEST_F(WineBuildTest, ReadAheadGivesTheLinesAndProgressOfOneThread) {
 // Names as the ANSI listing spells them, folder by folder, for what it can list.
 TEST_F(WineBuildTest, EachNameIsTheAnsiListingsOwnSpelling) {
     const std::string root = Env("ZADE_TREE_DRIVE") + ":";
-    for (const std::string folder : {root, root + "\\twins", root + "\\sub"}) {
+    for (const std::string& folder : {root, root + "\\twins", root + "\\sub"}) {
         std::multiset<std::string> ansi, ours;
         WIN32_FIND_DATAA found;
         HANDLE listing = FindFirstFileA((folder + "\\*").c_str(), &found);

@@ -14,7 +14,6 @@
 
 #include "adversarial_index.h"
 #include "index/index_reader.h"
-#include "platform/file_replace.h"
 #include "recording_view.h"
 #include "search/filters.h"
 #include "search/fold.h"
@@ -181,7 +180,7 @@ TEST(IndexReading, ABuildCanMoveOrRemoveTheIndexWhileASearchReadsIt) {
         std::string read(block.Data, block.Size);
         if (way == WhileRead::kMovedAside) {
             ASSERT_EQ(std::rename(index.c_str(), aside.c_str()), 0) << name;
-            EXPECT_TRUE(ReplaceFileWith(index.c_str(), next.c_str())) << name;
+            EXPECT_EQ(std::rename(next.c_str(), index.c_str()), 0) << name;
         } else {
             ASSERT_EQ(std::remove(index.c_str()), 0) << name;
         }

@@ -18,7 +18,7 @@ struct FakeEntry {
     std::string Name;
     uint32_t Attributes;
     uint64_t Size;
-    std::string DiskName;  // how the disk spells it, where Name does not
+    std::string DiskName{};  // how the disk spells it, where Name does not
     bool MountPoint = false;
 };
 
@@ -26,7 +26,7 @@ struct FakeFolder {
     std::vector<FakeEntry> Entries;
     // The listing yields this many entries and then fails; -1 for all.
     int FailAfter = -1;
-    std::optional<FolderIdentity> Identity;
+    std::optional<FolderIdentity> Identity = std::nullopt;
     bool Throws = false;  // its listing throws as it starts
 };
 
