@@ -57,6 +57,10 @@ struct ParseCase {
     std::string Path;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class ParseIndexLineTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseIndexLineTest, AsTheFormatReadsIt) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_index.h"
 #include "tests/reference/literal_search.h"
+#include "tests/support/temp_index.h"
 
 namespace {
 
@@ -77,6 +77,10 @@ struct PieceCase {
     std::string Bytes;
     std::vector<size_t> Lengths;  // of the pieces, as read
 };
+
+void PrintTo(const PieceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ReaderPieceTest : public ::testing::TestWithParam<PieceCase> {};
 

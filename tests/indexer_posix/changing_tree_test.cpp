@@ -3,8 +3,10 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "tests/support/hooked_listing.h"
+#include <cstdio>
+
 #include "tests/indexer_posix/tree_build.h"
+#include "tests/support/hooked_listing.h"
 
 namespace {
 
@@ -72,9 +74,9 @@ TEST_F(ChangingTreeTest, AFolderBecomesUnlistableBeforeItIsListed) {
     }
 }
 
-// The moved folder may have been listed before the move, on the other thread,
-// or not: its contents then come under its old place or under its new one,
-// but never under both.
+// The moved folder may have been listed before the move, on the other
+// thread, or not: its own entries then come under its old place or under its
+// new one, never under both, since no folder is listed twice.
 TEST_F(ChangingTreeTest, AQueuedFolderIsMovedIntoTheOneBeingListed) {
     // The root lists in the disk's order: move the last folder into the first.
     std::vector<std::string> order;
@@ -83,10 +85,12 @@ TEST_F(ChangingTreeTest, AQueuedFolderIsMovedIntoTheOneBeingListed) {
     }
     ASSERT_EQ(order.size(), 3u);
     const std::string first = order[0], middle = order[1], last = order[2];
+    const std::string moved = first + "/moved";
+    int listedBefore = 0, listedAfter = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        auto paths = BuildChanging(first, [&] { fs::rename(Tree / last, Tree / first / "moved"); });
-        const std::string moved = first + "/moved";
+        const std::set<std::string> got =
+            Of(BuildChanging(first, [&] { fs::rename(Tree / last, Tree / first / "moved"); }));
         std::set<std::string> expected = {first,
                                           middle,
                                           last,
@@ -97,12 +101,18 @@ TEST_F(ChangingTreeTest, AQueuedFolderIsMovedIntoTheOneBeingListed) {
                                           middle + "/sub",
                                           first + "/sub/deep",
                                           middle + "/sub/deep"};
-        const std::set<std::string> got = Of(paths);
-        const std::string holder = got.count(last + "/file") ? last : moved;
-        for (const char* inside : {"/file", "/sub", "/sub/deep"}) expected.insert(holder + inside);
+        if (got.count(last + "/file")) {
+            // Listed where it was; its own subfolder had gone by its turn.
+            ++listedBefore;
+            expected.insert({last + "/file", last + "/sub"});
+        } else {
+            ++listedAfter;
+            expected.insert({moved + "/file", moved + "/sub", moved + "/sub/deep"});
+        }
         EXPECT_EQ(got, expected);
         fs::rename(Tree / first / "moved", Tree / last);
     }
+    std::printf("listed before the move %d times, after it %d times\n", listedBefore, listedAfter);
 }
 
 TEST_F(ChangingTreeTest, AListedFolderIsRenamedBeforeItsSubfoldersAreListed) {

@@ -79,9 +79,17 @@ protected:
     fs::path Index = Out / "index.txt";
 };
 
+// A dropped build may still finish while its process ends (slowly, under a
+// sanitizer): then its index is whole; never is it a part of one.
+bool WholeOrKept(const fs::path& index, const std::string& old) {
+    const std::string bytes = ReadWhole(index);
+    return bytes == old || IndexLines(index).size() == 4000u;
+}
+
 TEST_F(ProcessEndTest, QuittingDuringABuildKeepsTheEarlierIndexByteForByte) {
     int crashes = 0, midway = 0;
     for (const char* mode : {"quit", "drop"}) {
+        const bool quit = std::string(mode) == "quit";
         for (int round = 0; round < 10; ++round) {
             SCOPED_TRACE(std::string(mode) + " " + std::to_string(round));
             WriteWhole(Index, kOldIndex);
@@ -89,10 +97,12 @@ TEST_F(ProcessEndTest, QuittingDuringABuildKeepsTheEarlierIndexByteForByte) {
             crashes += outcome.Status != 0;
             midway += outcome.Output.find("midway") != std::string::npos;
             EXPECT_EQ(outcome.Status, 0) << outcome.Output;
-            EXPECT_EQ(ReadWhole(Index), kOldIndex);
-            if (std::string(mode) == "quit") {
+            if (quit) {
+                EXPECT_EQ(ReadWhole(Index), kOldIndex);
                 EXPECT_EQ(Temporaries(Out.Path), std::vector<std::string>())
                     << "a build that stops removes its file";
+            } else {
+                EXPECT_TRUE(WholeOrKept(Index, kOldIndex));
             }
         }
     }
@@ -111,7 +121,12 @@ TEST_F(ProcessEndTest, QuittingTheFirstBuildLeavesNoIndex) {
         const Outcome outcome = Probe({mode, Tree.Text(), Index.string(), "300"});
         EXPECT_EQ(outcome.Status, 0) << outcome.Output;
         EXPECT_NE(outcome.Output.find("midway"), std::string::npos);
-        EXPECT_FALSE(fs::exists(Index)) << "the next start builds again";
+        if (std::string(mode) == "quit") {
+            EXPECT_FALSE(fs::exists(Index)) << "the next start builds again";
+        } else if (fs::exists(Index)) {
+            EXPECT_EQ(IndexLines(Index).size(), 4000u) << "a first index is whole or none";
+        }
+        fs::remove(Index);
     }
 }
 

@@ -28,7 +28,11 @@ for mode in quit drop; do
         result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1) || crashes=$((crashes + 1))
         rounds=$((rounds + 1))
         case $result in *midway*) midway=$((midway + 1)) ;; esac
-        [ "$(cat "$out/index.txt")" = "$(printf '%s\r' "$old")" ] || fail "$mode $round changed the index"
+        # A dropped build may still finish as its process ends: whole, never a part.
+        if [ "$(cat "$out/index.txt")" != "$(printf '%s\r' "$old")" ] &&
+            { [ $mode = quit ] || [ "$(tr -d '\r' < "$out/index.txt" | wc -l)" != 2400 ]; }; then
+            fail "$mode $round changed the index"
+        fi
         if [ $mode = quit ] && [ "$(temporaries)" != 0 ]; then fail "quit $round left its file"; fi
     done
 done

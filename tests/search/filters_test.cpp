@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,10 @@ struct TypeCase {
     int Position;
     bool Passes;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+    *out << c.Path << " at " << c.Position;
+}
 
 class MatchesTypeTest : public ::testing::TestWithParam<TypeCase> {};
 
@@ -77,7 +82,20 @@ const TypeCase kTypeCases[] = {
     {"c:\\a.jpg ", kTypePicture, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MatchesTypeTest, ::testing::ValuesIn(kTypeCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MatchesTypeTest, ::testing::ValuesIn(kTypeCases),
+                         [](const ::testing::TestParamInfo<TypeCase>& info) {
+                             // The path's letters and the position: "c_PICS_A_JPG_at_3".
+                             std::string name;
+                             for (const char* p = info.param.Path; *p; ++p) {
+                                 const bool letter = std::isalnum(static_cast<unsigned char>(*p));
+                                 if (letter)
+                                     name += *p;
+                                 else if (!name.empty() && name.back() != '_')
+                                     name += '_';
+                             }
+                             return name + "_at_" + std::to_string(info.param.Position) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 // Every category's endings, written out here rather than taken from the product.
 const char* const kEndings[kFilterPositions][10] = {

@@ -12,6 +12,10 @@ struct FoldCase {
     std::string Folded;
 };
 
+void PrintTo(const FoldCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class FoldNameTest : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(FoldNameTest, FoldsInPlace) {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "adversarial_index.h"
 #include "index/index_reader.h"
-#include "recording_view.h"
 #include "search/filters.h"
 #include "search/fold.h"
 #include "search/search_pass.h"
 #include "search/search_run.h"
-#include "temp_index.h"
+#include "tests/search/adversarial_index.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/temp_index.h"
 
 namespace {
 
@@ -100,6 +100,10 @@ struct ErrorCase {
     std::vector<std::string> Shown;
     int Total;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ReadErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

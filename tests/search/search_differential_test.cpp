@@ -6,14 +6,18 @@
 #include <random>
 #include <string>
 
-#include "adversarial_index.h"
-#include "recording_view.h"
 #include "search/scan_kernels.h"
 #include "search/search_run.h"
-#include "temp_index.h"
 #include "tests/reference/literal_search.h"
+#include "tests/search/adversarial_index.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/temp_index.h"
 
 namespace {
+
+std::string LevelName(ScanLevel level) {
+    return level == ScanLevel::kScalar ? "Scalar" : level == ScanLevel::kSse2 ? "Sse2" : "Avx2";
+}
 
 #ifdef ZADE_ODD_SIZE_FIELDS
 constexpr bool kOddSizes = true;
@@ -124,10 +128,11 @@ TEST_P(DifferentialTest, IndexOverSeveralBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, DifferentialTest,
                          ::testing::Values(ScanLevel::kScalar, ScanLevel::kSse2, ScanLevel::kAvx2),
-                         [](const auto& info) {
-                             return std::string(info.param == ScanLevel::kScalar ? "Scalar"
-                                                : info.param == ScanLevel::kSse2 ? "Sse2"
-                                                                                 : "Avx2");
-                         });
+                         [](const auto& info) { return LevelName(info.param); });
 
 }  // namespace
+
+// How a CPU level prints, where a case names it.
+void PrintTo(ScanLevel level, std::ostream* out) {
+    *out << LevelName(level);
+}

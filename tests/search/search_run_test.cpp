@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "recording_view.h"
 #include "index/index_in_progress.h"
 #include "search/filters.h"
-#include "temp_index.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/temp_index.h"
 
 namespace {
 
@@ -190,6 +190,10 @@ struct PieceCase {
     int Total;
 };
 
+void PrintTo(const PieceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class PieceCountTest : public SearchRunTest, public ::testing::WithParamInterface<PieceCase> {};
 
 TEST_P(PieceCountTest, EveryPieceCounts) {
@@ -229,6 +233,10 @@ struct LastLineCase {
     int Results;
     int Total;
 };
+
+void PrintTo(const LastLineCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class LastLineTest : public SearchRunTest, public ::testing::WithParamInterface<LastLineCase> {};
 

@@ -19,6 +19,10 @@ bool Next(ZadeListing* listing, ZadeFindData* data) {
 void Close(ZadeListing* listing) {
     PlatformListingService().Close(listing);
 }
+
+bool Identify(ZadeListing* listing, FolderIdentity* identity) {
+    return PlatformListingService().Identify(listing, identity);
+}
 uint32_t NoDrives() {
     return 0;
 }
@@ -26,7 +30,7 @@ int Fixed(const char*) {
     return kDriveFixed;
 }
 
-const ListingService Service = {First, Next, Close, NoDrives, Fixed, true};
+const ListingService Service = {First, Next, Close, NoDrives, Fixed, true, Identify};
 
 }  // namespace
 
