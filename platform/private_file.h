@@ -40,6 +40,12 @@ public:
 
 private:
     static constexpr intptr_t kNoHandle = -1;
+    // Takes the freshly made file at path as this one.
+    void Hold(intptr_t handle, const std::string& path) {
+        Handle = handle;
+        Name = path;
+        Placed = false;
+    }
     intptr_t Handle = kNoHandle;
     std::string Name;
     bool Placed = false;

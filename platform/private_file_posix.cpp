@@ -33,9 +33,7 @@ bool PrivateFile::Create(const std::string& path) {
         close(fd);
         return false;
     }
-    Handle = fd;
-    Name = path;
-    Placed = false;
+    Hold(fd, path);
     return true;
 }
 

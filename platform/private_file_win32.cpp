@@ -29,9 +29,7 @@ bool PrivateFile::Create(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    Handle = reinterpret_cast<intptr_t>(file);
-    Name = path;
-    Placed = false;
+    Hold(reinterpret_cast<intptr_t>(file), path);
     return true;
 }
 

@@ -13,6 +13,14 @@
 
 namespace {
 
+// F1 on a control of dialog: the focus goes there, and the control asks for help.
+void PressF1On(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    SetFocus(control);
+    HELPINFO info{sizeof info, HELPINFO_WINDOW, id, control, 0, {0, 0}};
+    SendMessageA(control, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 std::string ExecutablePath() {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, sizeof path);
@@ -70,12 +78,7 @@ TEST(Help, AsksForTheTopicOfTheDialogWithTheFocus) {
         .Do("F1",
             [](HWND d) {
                 BringToFront(d);
-                SetFocus(GetDlgItem(d, IDC_TEST_LIST));
-                HELPINFO info{
-                    sizeof info, HELPINFO_WINDOW, IDC_TEST_LIST, GetDlgItem(d, IDC_TEST_LIST),
-                    0,           {0, 0}};
-                SendMessageA(GetDlgItem(d, IDC_TEST_LIST), WM_HELP, 0,
-                             reinterpret_cast<LPARAM>(&info));
+                PressF1On(d, IDC_TEST_LIST);
             })
         .Do("leave", [](HWND d) { PressKey(d, VK_ESCAPE); });
     EXPECT_EQ(driver.Run(dialog), IDCANCEL);
@@ -109,12 +112,7 @@ TEST(Help, ANestedDialogOwnedByTheMainWindowGivesItsOwnTopic) {
                 innerOwner = GetWindow(d, GW_OWNER);
                 mainDisabled = !IsWindowEnabled(mainHandle);
                 BringToFront(d);
-                SetFocus(GetDlgItem(d, IDC_TEST_EDIT));
-                HELPINFO info{
-                    sizeof info, HELPINFO_WINDOW, IDC_TEST_EDIT, GetDlgItem(d, IDC_TEST_EDIT),
-                    0,           {0, 0}};
-                SendMessageA(GetDlgItem(d, IDC_TEST_EDIT), WM_HELP, 0,
-                             reinterpret_cast<LPARAM>(&info));
+                PressF1On(d, IDC_TEST_EDIT);
                 PostMessageA(d, WM_CLOSE, 0, 0);
             })
         .WaitFor("back in main", [&](HWND d) { return d == mainHandle; })
