@@ -1,25 +1,14 @@
 #include "index/folder_listing.h"
 
 #include <cstring>
-#include <memory>
 
+#include "index/index_line.h"
 #include "platform/path_form.h"
 
 namespace {
 
 bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Ends the listing however the reading ends.
-struct ListingCloser {
-    void operator()(ZadeListing* listing) const { ZadeClose(listing); }
-};
-
-// Services of tests may fill only the name, the bits and the size.
-void Blank(ZadeFindData& data) {
-    data.DiskName[0] = '\0';
-    data.MountPoint = false;
 }
 
 void Add(const ZadeFindData& data, FolderListing& out) {
@@ -55,14 +44,12 @@ void ListFolder(const std::string& diskPath, FolderListing& out) {
         pattern += kPathSeparator;
         pattern += '*';
         ZadeFindData data;
-        Blank(data);
-        std::unique_ptr<ZadeListing, ListingCloser> listing(ZadeFirstFileA(pattern.c_str(), &data));
+        ZadeListingHandle listing(ZadeFirstFileA(pattern.c_str(), &data));
         if (!listing) return;
         out.Started = true;
         out.Identified = ZadeIdentify(listing.get(), &out.Identity);
         do {
             Add(data, out);
-            Blank(data);
         } while (ZadeNextFileA(listing.get(), &data));
     } catch (...) {
         out.Error = std::current_exception();

@@ -31,12 +31,6 @@ struct FolderListing {
     void Clear();
 };
 
-// The size an index line records: sizes of 4 GiB and more read ffffffff, so
-// that they still pass every minimum size.
-inline uint32_t IndexedSize(uint64_t size) {
-    return size > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(size);
-}
-
 // Lists the folder at diskPath through the listing services in use, into out.
 // A listing that fails midway keeps what it gave; anything thrown is kept in
 // out.Error.

@@ -16,6 +16,12 @@
 // The size field: this many hexadecimal digits, then one space.
 inline constexpr size_t kSizeFieldDigits = 8;
 
+// The size a line records: sizes of 4 GiB and more read ffffffff, so that
+// they still pass every minimum size.
+constexpr uint32_t IndexedSize(uint64_t size) {
+    return size > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(size);
+}
+
 // The byte that stands for a space in the path field.
 inline constexpr char kPathSpaceMark = '?';
 

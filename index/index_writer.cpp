@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -16,7 +15,7 @@ void SetIndexFlushInterval(std::chrono::milliseconds interval) {
     FlushIntervalMs = interval.count();
 }
 
-IndexWriter::IndexWriter() : Buffer(new char[kBufferSize]) {}
+IndexWriter::IndexWriter() : Buffer(new char[kBufferSize]), BufferSize(kBufferSize) {}
 
 IndexWriter::~IndexWriter() {
     Discard();
@@ -42,16 +41,15 @@ char* IndexWriter::Reserve(size_t count) {
         Failure = true;
         return nullptr;
     }
-    if (Used + count > kBufferSize && !Flush()) return nullptr;
-    if (count > kBufferSize) return nullptr;  // no line comes near it
+    if (Used + count > BufferSize && !Flush()) return nullptr;
+    if (count > BufferSize) {  // a line longer than the buffer: the buffer grows
+        Buffer.reset(new char[count]);
+        BufferSize = count;
+    }
     return Buffer.get() + Used;
 }
 
 void IndexWriter::Write(const char* bytes, size_t count) {
-    if (count > kBufferSize) {
-        if (Flush() && !File.Write(bytes, count)) Failure = true;
-        return;
-    }
     if (char* room = Reserve(count)) {
         std::memcpy(room, bytes, count);
         Commit(count);
@@ -71,7 +69,7 @@ bool IndexWriter::Finish() {
 }
 
 bool IndexWriter::PutInPlace(const std::string& target) {
-    return Finish() && File.PutInPlace(target);
+    return !Failure && Used == 0 && File.PutInPlace(target);
 }
 
 bool IndexWriter::Close() {

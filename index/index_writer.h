@@ -31,7 +31,7 @@ public:
 
     // Writes out the rest; true when every write succeeded.
     bool Finish();
-    // Puts the finished file in the place of target, in the same folder.
+    // Puts the file, once finished, in the place of target, in the same folder.
     bool PutInPlace(const std::string& target);
     // Finishes and closes, keeping the file; true when every write succeeded.
     bool Close();
@@ -45,6 +45,7 @@ private:
 
     PrivateFile File;
     std::unique_ptr<char[]> Buffer;
+    size_t BufferSize;
     size_t Used = 0;
     bool Failure = false;
     std::chrono::steady_clock::time_point LastFlush;

@@ -36,7 +36,6 @@ int32_t FolderWalk::WalkFolder(const char* folder) {
     QueuedFolder current;
     if (folder != nullptr) {
         current.Shown = folder;
-        if (!Listing) Listing = std::make_unique<FolderListing>();
         ListFolder(current.Shown, *Listing);
     } else {
         if (BeforeFolder) BeforeFolder();
@@ -50,51 +49,53 @@ int32_t FolderWalk::WalkFolder(const char* folder) {
     return Folders.Waiting() > 0 ? 1 : 0;
 }
 
+QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderListing& listing,
+                                     const ListedEntry& entry) {
+    const char* name = listing.Name(entry);
+    QueuedFolder sub;
+    sub.Shown.reserve(folder.Shown.size() + 1 + entry.NameLength);
+    sub.Shown.assign(folder.Shown).append(1, kPathSeparator).append(name, entry.NameLength);
+    // Its disk path is kept only where it differs from what the index records.
+    if (!folder.OnDisk.empty() || entry.DiskNameLength != 0) {
+        sub.OnDisk.assign(folder.DiskPath()).append(1, kPathSeparator);
+        if (entry.DiskNameLength != 0)
+            sub.OnDisk.append(listing.Names, entry.DiskNameAt, entry.DiskNameLength);
+        else
+            sub.OnDisk.append(name, entry.NameLength);
+    }
+    return sub;
+}
+
 bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listing) {
     // A mounted file system met again: its folders have their lines already.
     if (listing.Identified && !Listed.insert(listing.Identity).second) return false;
 
-    const std::string& shown = folder.Shown;
-    const std::string& onDisk = folder.DiskPath();
-    EncodeFolderPart(shown.data(), shown.size(), FolderPart);
-    // Until the first subfolder is met the status shows the listing pattern,
-    // then the subfolder most recently queued.
-    StatusPath.assign(shown);
-    StatusPath += kPathSeparator;
-    StatusPath += '*';
-    bool pathChanged = true;
-
+    EncodeFolderPart(folder.Shown.data(), folder.Shown.size(), FolderPart);
     int32_t entries = IndexProgress.EntryCount.load(std::memory_order_relaxed);
     const int32_t readPos = IndexProgress.ReadPos.load(std::memory_order_relaxed);
     int32_t queueLength = IndexProgress.QueueLength.load(std::memory_order_relaxed);
     for (const ListedEntry& entry : listing.Entries) {
-        const char* name = listing.Name(entry);
         IndexProgress.EntryCount.store(++entries, std::memory_order_relaxed);
         if (entry.Walked) {
-            QueuedFolder found;
-            found.Shown.reserve(shown.size() + 1 + entry.NameLength);
-            found.Shown.assign(shown).append(1, kPathSeparator).append(name, entry.NameLength);
-            if (!folder.OnDisk.empty() || entry.DiskNameLength != 0) {
-                found.OnDisk.assign(onDisk).append(1, kPathSeparator);
-                if (entry.DiskNameLength != 0)
-                    found.OnDisk.append(listing.Names, entry.DiskNameAt, entry.DiskNameLength);
-                else
-                    found.OnDisk.append(name, entry.NameLength);
-            }
-            StatusPath.assign(found.Shown);
-            pathChanged = true;
-            Found.push_back(std::move(found));
+            Found.push_back(SubfolderOf(folder, listing, entry));
             IndexProgress.QueueLength.store(++queueLength, std::memory_order_relaxed);
         }
         if (char* room = Stream.Reserve(EntryLineLength(FolderPart.size(), entry.NameLength))) {
-            Stream.Commit(FormatEntryLine(entry.Size, FolderPart, name, entry.NameLength, room));
+            Stream.Commit(FormatEntryLine(entry.Size, FolderPart, listing.Name(entry),
+                                          entry.NameLength, room));
         }
         IndexProgress.Percent.store(ProgressPercent(readPos, queueLength),
                                     std::memory_order_relaxed);
-        if (pathChanged) {
-            IndexProgress.StatusLine.Publish(entries, readPos, queueLength, StatusPath.data(),
-                                             StatusPath.size());
-            pathChanged = false;
+        // The status shows the subfolder most recently queued; before the
+        // first one, the listing pattern.
+        if (entry.Walked) {
+            const std::string& path = Found.back().Shown;
+            IndexProgress.StatusLine.Publish(entries, readPos, queueLength, path.data(),
+                                             path.size());
+        } else if (&entry == &listing.Entries.front()) {
+            const std::string pattern = folder.Shown + kPathSeparator + '*';
+            IndexProgress.StatusLine.Publish(entries, readPos, queueLength, pattern.data(),
+                                             pattern.size());
         } else {
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength);
         }

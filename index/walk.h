@@ -58,6 +58,9 @@ private:
 
     // Writes out one listed folder's entries; false when it was listed before.
     bool WriteOut(const QueuedFolder& folder, const FolderListing& listing);
+    // The folder an entry of folder's listing names, as the queue keeps it.
+    static QueuedFolder SubfolderOf(const QueuedFolder& folder, const FolderListing& listing,
+                                    const ListedEntry& entry);
     bool Stopped() const { return Stop != nullptr && Stop->load(std::memory_order_relaxed); }
 
     IndexWriter& Stream;
@@ -68,5 +71,4 @@ private:
     std::unique_ptr<FolderListing> Listing;
     std::vector<QueuedFolder> Found;
     std::string FolderPart;
-    std::string StatusPath;
 };

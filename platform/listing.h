@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 inline constexpr uint32_t kAttrHidden = 0x02;
 inline constexpr uint32_t kAttrFolder = 0x10;
@@ -36,6 +37,8 @@ struct ZadeFindData {
     uint32_t Attributes;
     uint64_t Size;               // whole size; folders report 0
     char Name[kListedNameSize];  // the name the index records, zero-terminated
+    // The two below come empty and false from ZadeFirstFileA and
+    // ZadeNextFileA; a service sets them only where they differ.
     // How the file system spells the name where Name does not; empty when it does.
     char DiskName[kListedNameSize];
     // A folder with the reparse bit that is a mounted file system, not a link.
@@ -86,6 +89,12 @@ ZadeListing* ZadeFirstFileA(const char* pattern, ZadeFindData* data);
 // Yields the next entry; false when none is left or on any error.
 bool ZadeNextFileA(ZadeListing* listing, ZadeFindData* data);
 void ZadeClose(ZadeListing* listing);
+
+// A listing that ends however the reading of it ends.
+struct ZadeListingCloser {
+    void operator()(ZadeListing* listing) const { ZadeClose(listing); }
+};
+using ZadeListingHandle = std::unique_ptr<ZadeListing, ZadeListingCloser>;
 // The listed folder's identity, where the services know it.
 bool ZadeIdentify(ZadeListing* listing, FolderIdentity* identity);
 

@@ -16,11 +16,24 @@ const ListingService& CurrentListingService() {
     return service != nullptr ? *service : PlatformListingService();
 }
 
+namespace {
+
+// Services may fill only the name, the bits and the size: the rest reads as
+// "the name reaches it" and "no mount".
+void Blank(ZadeFindData* data) {
+    data->DiskName[0] = '\0';
+    data->MountPoint = false;
+}
+
+}  // namespace
+
 ZadeListing* ZadeFirstFileA(const char* pattern, ZadeFindData* data) {
+    Blank(data);
     return CurrentListingService().FirstFile(pattern, data);
 }
 
 bool ZadeNextFileA(ZadeListing* listing, ZadeFindData* data) {
+    Blank(data);
     return CurrentListingService().NextFile(listing, data);
 }
 

@@ -101,8 +101,6 @@ void Describe(const char* name, ZadeFindData* data) {
     if (changed) {
         std::memcpy(data->DiskName, name, i);
         data->DiskName[i] = '\0';
-    } else {
-        data->DiskName[0] = '\0';
     }
 }
 
@@ -145,7 +143,6 @@ bool Next(ZadeListing* listing, ZadeFindData* data) {
     if (type == DT_LNK) attributes |= kAttrReparsePoint;
     data->Attributes = attributes;
     data->Size = size;
-    data->MountPoint = false;
     return true;
 }
 

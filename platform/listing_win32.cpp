@@ -97,8 +97,6 @@ void Describe(ZadeListing* listing, const WIN32_FIND_DATAW& found, ZadeFindData*
     data->Attributes = found.dwFileAttributes;
     data->Size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
     AnsiForm(found.cFileName, data->Name, sizeof data->Name);
-    data->DiskName[0] = '\0';
-    data->MountPoint = false;
     bool plain = true;
     for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) plain &= *c < 0x80;
     if (!plain) {

@@ -8,6 +8,7 @@
 
 #include "framework/test_seams.h"
 #include "tests/framework/test_resource.h"
+#include "tests/support/shell_request.h"
 #include "tests/support/test_app.h"
 
 TEST(MessageBoxSeam, RecordsOneOkBoxWithTheExclamationAndTheAppName) {
@@ -25,14 +26,6 @@ TEST(MessageBoxSeam, RecordsOneOkBoxWithTheExclamationAndTheAppName) {
 
 namespace {
 
-struct ShellRequest {
-    HWND Owner;
-    std::string Verb;
-    std::string File;
-    bool HasParameters;
-    bool HasDirectory;
-    int Show;
-};
 std::vector<ShellRequest> ShellRequests;
 
 INT_PTR RecordShell(HWND owner, const char* verb, const char* file, const char* parameters,

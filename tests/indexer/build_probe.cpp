@@ -29,16 +29,6 @@ ZadeListing* SlowFirst(const char* pattern, ZadeFindData* data) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return PlatformListingService().FirstFile(pattern, data);
 }
-bool Next(ZadeListing* listing, ZadeFindData* data) {
-    return PlatformListingService().NextFile(listing, data);
-}
-void Close(ZadeListing* listing) {
-    PlatformListingService().Close(listing);
-}
-bool Identify(ZadeListing* listing, FolderIdentity* identity) {
-    const ListingService& platform = PlatformListingService();
-    return platform.Identify != nullptr && platform.Identify(listing, identity);
-}
 
 int Usage() {
     std::fprintf(stderr, "usage: build_probe build TREE INDEX | quit|drop TREE INDEX ENTRIES\n");
@@ -51,11 +41,9 @@ int main(int argc, char** argv) {
     if (argc < 4) return Usage();
     const std::string mode = argv[1];
     const std::string tree = argv[2], index = argv[3];
+    // The platform's own services, each listing started a little later.
     static ListingService slow = PlatformListingService();
     slow.FirstFile = SlowFirst;
-    slow.NextFile = Next;
-    slow.Close = Close;
-    slow.Identify = Identify;
     SetListingService(&slow);
 
     if (!ClaimIndexBuild()) return 1;

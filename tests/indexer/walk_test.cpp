@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -314,6 +315,24 @@ TEST(ReadAhead, GivesTheLinesAndProgressOfAWalkOnOneThread) {
         TempFolder folder;
         ExpectReadAheadChangesNothing("r", (folder / "index.txt").string());
     }
+}
+
+// No line is too long for the writer: its buffer grows rather than drop one.
+TEST(IndexWriter, WritesLinesLongerThanItsBufferWhole) {
+    TempFolder folder;
+    IndexWriter stream;
+    ASSERT_TRUE(stream.Open((folder / "index.txt").string().c_str()));
+    const std::string small = "00000000 c:\\x\r\n";
+    const std::string huge = "00000000 c:\\" + std::string(600 * 1024, 'n') + "\r\n";
+    for (const std::string* line : {&small, &huge, &small}) {
+        char* room = stream.Reserve(line->size());
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, line->data(), line->size());
+        stream.Commit(line->size());
+    }
+    stream.Write(huge.data(), huge.size());
+    EXPECT_TRUE(stream.Close());
+    EXPECT_EQ(ReadWhole(folder / "index.txt"), small + huge + small + huge);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 namespace {
 
 HookedListing* Active = nullptr;
+ListingService Service;
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
     std::string path = Active->Root + pattern;
@@ -12,30 +13,24 @@ ZadeListing* First(const char* pattern, ZadeFindData* data) {
     return PlatformListingService().FirstFile(path.c_str(), data);
 }
 
-bool Next(ZadeListing* listing, ZadeFindData* data) {
-    return PlatformListingService().NextFile(listing, data);
-}
-
-void Close(ZadeListing* listing) {
-    PlatformListingService().Close(listing);
-}
-
-bool Identify(ZadeListing* listing, FolderIdentity* identity) {
-    return PlatformListingService().Identify(listing, identity);
-}
 uint32_t NoDrives() {
     return 0;
 }
+
 int Fixed(const char*) {
     return kDriveFixed;
 }
-
-const ListingService Service = {First, Next, Close, NoDrives, Fixed, true, Identify};
 
 }  // namespace
 
 HookedListing::HookedListing() {
     Active = this;
+    // The platform's own services, the hook before each listing and one root.
+    Service = PlatformListingService();
+    Service.FirstFile = First;
+    Service.LogicalDrives = NoDrives;
+    Service.DriveType = Fixed;
+    Service.SingleRootDrive = true;
     SetListingService(&Service);
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/shell_request.h"
 #include "ui/SearchDlg.h"
 
 struct MessageSeen {
@@ -23,16 +24,6 @@ struct MessageSeen {
     std::string Caption;
     UINT Type;
     size_t DialogsOpen;  // dialogs of the thread while the box was up
-};
-
-struct ShellRequest {
-    HWND Owner;
-    std::string Verb;
-    std::string File;
-    bool HasParameters;
-    bool HasDirectory;
-    int Show;
-    std::wstring WideFile = L"";  // for the wide call, File then empty
 };
 
 struct HelpSeen {

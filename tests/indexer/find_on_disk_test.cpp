@@ -1,5 +1,5 @@
 // A recorded path found on disk one name at a time, over scripted folders.
-#include "platform/find_on_disk.h"
+#include "index/find_on_disk.h"
 
 #include <gtest/gtest.h>
 

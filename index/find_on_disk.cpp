@@ -1,22 +1,17 @@
-#include "platform/find_on_disk.h"
+#include "index/find_on_disk.h"
 
-#include <memory>
-
+#include "index/index_line.h"
 #include "platform/listing.h"
 #include "platform/path_form.h"
 
 namespace {
 
-struct ListingCloser {
-    void operator()(ZadeListing* listing) const { ZadeClose(listing); }
-};
-
-// The name as a recorded path gives it back: '?' stands for a space.
+// The name as a recorded path gives it back: the space mark reads as a space.
 bool ReadsAs(const char* name, const std::string& component) {
     size_t i = 0;
     for (; name[i] != '\0'; ++i) {
         if (i >= component.size()) return false;
-        const char c = name[i] == '?' ? ' ' : name[i];
+        const char c = name[i] == kPathSpaceMark ? ' ' : name[i];
         if (c != component[i]) return false;
     }
     return i == component.size();
@@ -25,9 +20,8 @@ bool ReadsAs(const char* name, const std::string& component) {
 // The disk name of the one entry of folder that reads as component.
 bool FindIn(const std::string& folder, const std::string& component, std::string& diskName) {
     ZadeFindData data;
-    data.DiskName[0] = '\0';
     const std::string pattern = folder + kPathSeparator + '*';
-    std::unique_ptr<ZadeListing, ListingCloser> listing(ZadeFirstFileA(pattern.c_str(), &data));
+    ZadeListingHandle listing(ZadeFirstFileA(pattern.c_str(), &data));
     if (!listing) return false;
     int matches = 0;
     do {
@@ -35,7 +29,6 @@ bool FindIn(const std::string& folder, const std::string& component, std::string
             if (++matches > 1) return false;
             diskName = data.DiskName[0] != '\0' ? data.DiskName : data.Name;
         }
-        data.DiskName[0] = '\0';
     } while (ZadeNextFileA(listing.get(), &data));
     return matches == 1;
 }
