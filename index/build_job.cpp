@@ -117,6 +117,10 @@ bool StopIndexBuild(std::chrono::milliseconds timeout) {
     return !IndexBuildRunning();
 }
 
+bool IndexBuildStopRequested() {
+    return StopRequested;
+}
+
 bool IsTemporaryIndexName(const std::string& name, const std::string& indexName) {
     if (name == indexName + ".tmp") return true;
     // indexName "." digits "-" digits ".tmp"

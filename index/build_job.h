@@ -38,6 +38,9 @@ uint32_t BuildFolderIndex(const char* root, const char* indexPath);
 // Asks the running build to stop, and waits up to timeout for it to end
 // (its file removed, the index as it was); true when no build runs then.
 bool StopIndexBuild(std::chrono::milliseconds timeout);
+// Whether the running build has been asked to stop; for listings of tests
+// that hold a build until it is.
+bool IndexBuildStopRequested();
 // How long a process that ends waits for its build to stop.
 inline constexpr std::chrono::milliseconds kBuildStopWait{3000};
 

@@ -170,12 +170,25 @@ int Quit() {
     return Failures ? 1 : 0;
 }
 
-// A first start left while its build runs: a search reads the lines written so far.
+// True once the running build's own file beside the index holds lines.
+bool BuildFileHoldsLines() {
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA("index.txt.*.tmp", &found);
+    if (listing == INVALID_HANDLE_VALUE) return false;
+    bool lines = false;
+    do lines |= found.nFileSizeLow != 0 || found.nFileSizeHigh != 0;
+    while (FindNextFileA(listing, &found));
+    FindClose(listing);
+    return lines;
+}
+
+// A first start left while its build runs (held until the program ends): a
+// search reads the lines written so far.
 int SearchDuringFirstBuild() {
     HWND progress = WaitForRunningBuild();
     Check(progress != nullptr, "the first build runs");
     if (!progress) return 1;
-    Sleep(500);  // lines reach the file a moment after they are written
+    Check(WaitUntil(BuildFileHoldsLines, 30000), "the build's file holds lines");
     Check(LeaveDuringTheBuild(progress), "left during the build");
     HWND search = WaitForSearchWindow();
     Check(search != nullptr, "the search window comes up");

@@ -4,10 +4,13 @@
 # First start without index.txt: progress window, then the maximised search
 # window, a search for "holiday" and its summary; then the index's lines of
 # the tree; then a second start that finds the index and shows no progress.
-# Usage: run_e2e.sh KavrayZade.exe e2e_driver.exe
+# The cases that need a build still running use the same program built with a
+# folder that is not listed until the build is asked to stop ("held").
+# Usage: run_e2e.sh KavrayZade.exe KavrayZadeHeld.exe e2e_driver.exe
 set -euo pipefail
 exe=$1
-driver=$2
+held_exe=$2
+driver=$3
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run="$here/../../scripts/wine-run"
 
@@ -76,15 +79,14 @@ timeout 20 tail --pid=$program -f /dev/null || { echo "FAIL the second start did
 
 grep -q '^FAIL' "$tmp/first.log" "$tmp/later.log" && status=1
 
-# A tree large enough that a quit lands during the build, as e: from now on.
-python3 -c '
-import os, sys
-for f in range(5000):
-    folder = os.path.join(sys.argv[1], "folder %d" % (f // 100), "sub %d" % f)
-    os.makedirs(folder)
-    for i in range(10):
-        open(os.path.join(folder, "file %d.txt" % i), "w").close()
-' "$tmp/big"
+# A tree whose build stays running until the program asks it to stop, as e:
+# from now on.
+for f in $(seq 0 19); do
+    mkdir -p "$tmp/big/folder $f/sub"
+    for i in 0 1 2 3 4; do : >"$tmp/big/folder $f/file $i.txt"; done
+done
+mkdir -p "$tmp/big/held/inner"
+: >"$tmp/big/held/inner/never listed.txt"
 wineserver -k 2>/dev/null || true  # drives are read when Wine starts
 ln -sfn "$tmp/big" "$WINEPREFIX/dosdevices/e:"
 leftovers() { find . -maxdepth 1 -name 'index.txt.*.tmp' | wc -l; }
@@ -92,7 +94,7 @@ leftovers() { find . -maxdepth 1 -name 'index.txt.*.tmp' | wc -l; }
 # Quitting during a build, again and again: no crash, the earlier index kept
 # byte for byte, no file left behind.
 quit_round() {  # $1: what the round is
-    "$wine_run" "$exe" &
+    "$wine_run" "$held_exe" &
     local program=$! result
     "$wine_run" "$driver" quit | tr -d '\r' >"$tmp/quit.log" || true
     if timeout 30 tail --pid=$program -f /dev/null; then
@@ -123,21 +125,13 @@ echo "quits during a build: $tries tries, $crashes crashes, $midway during the b
     { echo "FAIL not every quit landed during a build"; status=1; }
 
 # A first start left during its build: the search lists what was written so far.
-"$wine_run" "$exe" &
+"$wine_run" "$held_exe" &
 program=$!
 "$wine_run" "$driver" first-search | tr -d '\r' | tee "$tmp/first-search.log" || status=1
 timeout 30 tail --pid=$program -f /dev/null || { echo "FAIL it did not end"; status=1; }
 grep -q '^FAIL' "$tmp/first-search.log" && status=1
-# Its build either finished, or stopped as the program ended: a whole index
-# or none, and no file of its own left.
+# Its build stopped as the program ended: no index, and no file of its own left.
 [ "$(leftovers)" = 0 ] && echo "ok it left no file of its own" || { echo "FAIL it left its file"; status=1; }
-if [ -e index.txt ]; then
-    tr -d '\r' <index.txt | grep -qv '^[0-9a-f]\{8\} [cde]:\\' &&
-        { echo "FAIL the index it left has broken lines"; status=1; }
-    [ "$(tail -c 2 index.txt | od -An -c | tr -d ' ')" = '\r\n' ] && echo "ok it left a whole index" ||
-        { echo "FAIL the index it left ends in a cut line"; status=1; }
-else
-    echo "ok it stopped its build: no index"
-fi
+[ ! -e index.txt ] && echo "ok it stopped its build: no index" ||
+    { echo "FAIL a first build that was stopped left an index"; status=1; }
 exit $status
-

@@ -8,10 +8,14 @@
 //       process as the application does (asking the build to stop first)
 //   build_probe drop TREE INDEX ENTRIES   the same, but ends the process at
 //       once, the worker still writing
+//   build_probe hold TREE INDEX ENTRIES   builds until ENTRIES entries are
+//       met and its lines are in its file, then waits there to be killed
 //
-// Every folder takes a millisecond more to list, so that a build of a few
-// thousand folders is still running when the process ends. Prints "midway"
-// when the build was still running then; exits 0 unless something failed.
+// Every folder takes a millisecond more to list. Past ENTRIES entries no
+// further listing starts until the process lets it: the build is still
+// running when the process ends, however fast or busy the machine. Prints
+// "midway" when the build was still running then; exits 0 unless something
+// failed.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,17 +25,25 @@
 
 #include "index/build_job.h"
 #include "index/index_progress.h"
+#include "index/index_writer.h"
 #include "platform/listing.h"
 
 namespace {
 
+int HoldAt = -1;  // entries past which listings wait; -1 never
+std::atomic<bool> Released{false};
+
 ZadeListing* SlowFirst(const char* pattern, ZadeFindData* data) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (HoldAt >= 0 && IndexProgress.EntryCount >= HoldAt && !Released &&
+           !IndexBuildStopRequested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return PlatformListingService().FirstFile(pattern, data);
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: build_probe build TREE INDEX | quit|drop TREE INDEX ENTRIES\n");
+    std::fprintf(stderr, "usage: build_probe build TREE INDEX | quit|drop|hold TREE INDEX ENTRIES\n");
     return 2;
 }
 
@@ -54,18 +66,25 @@ int main(int argc, char** argv) {
                     int{IndexProgress.EntryCount});
         return IndexProgress.Failure == kBuildOk ? 0 : 1;
     }
-    if ((mode != "quit" && mode != "drop") || argc != 5) return Usage();
-    const int entries = std::atoi(argv[4]);
+    if ((mode != "quit" && mode != "drop" && mode != "hold") || argc != 5) return Usage();
+    HoldAt = std::atoi(argv[4]);
+    // Every folder's lines reach the file before the next folder is listed.
+    if (mode == "hold") SetIndexFlushInterval(std::chrono::milliseconds(0));
     // Started as the progress window starts it: never joined.
     std::thread([tree, index] { BuildFolderIndex(tree.c_str(), index.c_str()); }).detach();
-    while (IndexProgress.EntryCount < entries && IndexProgress.Done == 0) {
+    while (IndexProgress.EntryCount < HoldAt && IndexProgress.Done == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (IndexProgress.Done == 0) std::printf("midway\n");
     std::fflush(stdout);
+    if (mode == "hold") {
+        if (IndexProgress.Done != 0) return 1;  // nothing to hold: the build ended
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     if (mode == "quit" && !StopIndexBuild(kBuildStopWait)) {
         std::printf("the build did not stop\n");
         return 1;
     }
+    Released = true;  // a dropped build writes on as the process ends
     return 0;  // static storage goes while a dropped build may still run
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <regex>
 #include <thread>
@@ -23,15 +24,30 @@ struct Outcome {
     std::string Output;
 };
 
+// Runs the probe without a shell, so no path needs quoting, and keeps its output.
 Outcome Probe(const std::vector<std::string>& args) {
-    std::string command = ZADE_BUILD_PROBE;
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    FILE* pipe = popen(command.c_str(), "r");
     Outcome outcome{-1, ""};
-    if (pipe == nullptr) return outcome;
+    int out[2];
+    if (pipe(out) != 0) return outcome;
+    std::vector<char*> argv = {const_cast<char*>(ZADE_BUILD_PROBE)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (dup2(out[1], STDOUT_FILENO) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
     char chunk[256];
-    while (fgets(chunk, sizeof chunk, pipe)) outcome.Output += chunk;
-    const int status = pclose(pipe);
+    ssize_t got;
+    while ((got = read(out[0], chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) outcome.Output.append(chunk, static_cast<size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
 }
@@ -132,11 +148,13 @@ TEST_F(ProcessEndTest, QuittingTheFirstBuildLeavesNoIndex) {
 
 TEST_F(ProcessEndTest, AKilledBuildsFileIsGoneAfterTheNextBuild) {
     WriteWhole(Index, kOldIndex);
-    const pid_t child = StartProbe({"build", Tree.Text(), Index.string()});
-    // Killed once its file holds lines.
-    for (int i = 0; i < 10000; ++i) {
+    // Held midway until killed, once its file holds lines.
+    const pid_t child = StartProbe({"hold", Tree.Text(), Index.string(), "300"});
+    for (;;) {
         const std::vector<std::string> files = Temporaries(Out.Path);
         if (!files.empty() && fs::file_size(Out / files[0]) > 0) break;
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the held build ended by itself";
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(child, SIGKILL);
@@ -178,7 +196,7 @@ TEST_F(ProcessEndTest, TwoProcessesBuildingInOneFolderLeaveOneWholeIndex) {
         }
         EXPECT_TRUE(good) << "a broken or repeated line";
         for (int f = 0; f < 1000; f += 97) {
-            const std::string folder = Tree.Text() + "/folder?" + std::to_string(f);
+            const std::string folder = Marked(Tree.Text()) + "/folder?" + std::to_string(f);
             EXPECT_EQ(paths.count(folder), 1u) << folder;
             EXPECT_EQ(paths.count(folder + "/file?2"), 1u) << folder;
         }

@@ -23,9 +23,7 @@ protected:
     std::set<std::string> Expected() {
         std::set<std::string> all;
         for (auto it = fs::recursive_directory_iterator(Tree.Path); it != fs::end(it); ++it) {
-            std::string p = it->path().string();
-            for (char& c : p) c = c == ' ' ? '?' : c;
-            all.insert(p);
+            all.insert(Marked(it->path().string()));
         }
         return all;
     }
@@ -46,7 +44,7 @@ TEST_F(RealTreeTest, BreadthFirstAcrossDepths) {
     for (size_t i = 0; i < paths.size(); ++i) {
         size_t cut = paths[i].rfind('/');
         std::string parent = paths[i].substr(0, cut);
-        if (parent == Tree.Text()) continue;
+        if (parent == Marked(Tree.Text())) continue;
         auto at = std::find(paths.begin(), paths.end(), parent);
         ASSERT_NE(at, paths.end());
         EXPECT_LT(static_cast<size_t>(at - paths.begin()), i);
@@ -62,9 +60,9 @@ TEST_F(RealTreeTest, SpacesHiddenAndDotNames) {
     std::vector<std::string> paths = Build();
     std::set<std::string> got(paths.begin(), paths.end());
     EXPECT_EQ(got, Expected());
-    EXPECT_EQ(got.count(Tree.Text() + "/?My?Files?/Read??Me.txt"), 1u);
-    EXPECT_EQ(got.count(Tree.Text() + "/..."), 1u);
-    EXPECT_EQ(got.count(Tree.Text() + "/.dots/.inner"), 1u);
+    EXPECT_EQ(got.count(Marked(Tree.Text()) + "/?My?Files?/Read??Me.txt"), 1u);
+    EXPECT_EQ(got.count(Marked(Tree.Text()) + "/..."), 1u);
+    EXPECT_EQ(got.count(Marked(Tree.Text()) + "/.dots/.inner"), 1u);
     for (const std::string& p : paths) {
         EXPECT_EQ(p.find("/./"), std::string::npos);
         EXPECT_NE(p.substr(p.size() - 2), "/.");
@@ -78,8 +76,8 @@ TEST_F(RealTreeTest, SizesAndFolderLines) {
     BuildOnWorker(Tree.Text(), Out / "index.txt");
     std::vector<std::string> lines = IndexLines(Out / "index.txt");
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"00000000 " + Tree.Text() + "/dir",
-                                               "00000005 " + Tree.Text() + "/five"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000000 " + Marked(Tree.Text()) + "/dir",
+                                               "00000005 " + Marked(Tree.Text()) + "/five"}));
 }
 
 TEST_F(RealTreeTest, LinkLoopsEnd) {

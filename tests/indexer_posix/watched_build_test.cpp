@@ -25,15 +25,20 @@ protected:
 };
 
 TEST_F(WatchedBuildTest, AWatcherReadsConsistentProgressWhileTheWorkerWrites) {
-    HookedListing listing;  // each folder takes a moment, so the watcher sees the build run
-    listing.BeforeListing = [](const std::string&) {
+    // Each folder takes a moment, and midway the build waits until the watcher
+    // has seen it run a few times, however the threads are scheduled.
+    std::atomic<int> runningTicks{0}, listed{0};
+    HookedListing listing;
+    listing.BeforeListing = [&](const std::string&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (++listed != 30) return;
+        while (runningTicks < 4) std::this_thread::yield();
     };
     ASSERT_TRUE(ClaimIndexBuild());
     ResetIndexProgress();
     std::thread worker(
         [this] { BuildFolderIndex(Tree.Text().c_str(), (Out / "index.txt").c_str()); });
-    int ticks = 0, runningTicks = 0;
+    int ticks = 0;
     for (;;) {
         char scan[256];
         const size_t shown = IndexProgress.StatusLine.CopyTo(scan, sizeof scan, 80);

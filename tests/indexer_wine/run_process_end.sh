@@ -44,12 +44,13 @@ rm -f "$out/index.txt"
 "$wine_run" "$probe" quit "$(dos "$tree")" "$index" 300 >/dev/null || fail "first build quit"
 [ ! -e "$out/index.txt" ] || fail "a first build that did not finish left an index"
 
-# Killed while its file holds lines; the next build removes what it left.
+# Killed while its file holds lines (held there midway until killed); the
+# next build removes what it left.
 printf '%s\r\n' "$old" > "$out/index.txt"
-"$wine_run" "$probe" build "$(dos "$tree")" "$index" >/dev/null 2>&1 &
+"$wine_run" "$probe" hold "$(dos "$tree")" "$index" 300 >/dev/null 2>&1 &
 build=$!
-for _ in $(seq 1 3000); do
-    [ -n "$(find "$out" -maxdepth 1 -name 'index.txt.*.tmp' -size +0)" ] && break
+until [ -n "$(find "$out" -maxdepth 1 -name 'index.txt.*.tmp' -size +0)" ]; do
+    kill -0 $build 2>/dev/null || { fail "the held build ended by itself"; break; }
     sleep 0.01
 done
 kill -9 $build 2>/dev/null || true

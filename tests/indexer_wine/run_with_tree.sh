@@ -11,13 +11,16 @@ exe=$1 work=$2 wine_run=$3
 tree=$work/tree
 
 unmount_all() {
-    # Innermost first; lazily, since Wine may still hold a folder open.
-    local points
-    points=$(grep -o " $tree/[^ ]*" /proc/self/mounts 2>/dev/null | sort -r || true)
-    for point in $points; do umount -l "$point" 2>/dev/null || true; done
+    # Innermost first; lazily, since Wine may still hold a folder open. The
+    # table writes a space in a mount point as \040.
+    local point
+    awk '{ print $2 }' /proc/self/mounts 2>/dev/null | while IFS= read -r point; do
+        point=$(printf '%b' "$point")
+        case $point in "$tree"/*) printf '%s\n' "$point" ;; esac
+    done | sort -r | while IFS= read -r point; do umount -l "$point" 2>/dev/null || true; done
 }
 unmount_all
-rm -rf "$tree"
+rm -rf --one-file-system "$tree"
 mkdir -p "$tree/My Files" "$tree/sub/deep" "$tree/.config" "$tree/empty"
 printf '12345' > "$tree/My Files/Read Me.txt"
 printf 'x' > "$tree/sub/deep/file"

@@ -60,6 +60,14 @@ std::string Encoded(std::string path) {
     return path;
 }
 
+// The part of a line below root (as lines spell it), or the whole line
+// when it does not lie there.
+std::string Below(const std::string& line, const std::string& root) {
+    const size_t start = 9;  // the size field and its space
+    if (line.compare(start, root.size(), root) != 0) return line;
+    return line.substr(start + root.size());
+}
+
 // The walk of old, through the ANSI calls: the lines it reaches.
 std::set<std::string> AnsiWalk(const std::string& root) {
     std::set<std::string> lines;
@@ -113,7 +121,9 @@ protected:
         EXPECT_EQ(IndexProgress.Failure, kBuildOk);
     }
     // Checks the tree's lines under root.
-    void ExpectTree(const std::string& root) {
+    void ExpectTree(const std::string& folder) {
+        // Lines hold the folder with its spaces marked.
+        const std::string root = Encoded(folder);
         const std::vector<std::string> lines = Lines(Index);
         // Two folders whose names the code page spells alike get alike lines.
         const std::string twins = "00000000 " + root + "\\twins\\" + Ansi("音楽");
@@ -135,7 +145,7 @@ protected:
         }
 
         // What the ANSI walk wrote is still there byte for byte; the rest is new.
-        const std::set<std::string> old = AnsiWalk(root);
+        const std::set<std::string> old = AnsiWalk(folder);
         for (const std::string& line : old) EXPECT_EQ(unique.count(line), 1u) << line;
         EXPECT_GT(unique.size(), old.size() + 20);
 
@@ -175,11 +185,13 @@ protected:
         bool chainLeaf = false;
         for (const std::string& line : lines) {
             longest = std::max(longest, line.size());
-            chainLeaf |= line.find("\\c59\\c60\\leaf") != std::string::npos;
+            // Only the part below the tree: the checkout's own path may hold any name.
+            const std::string below = Below(line, root);
+            chainLeaf |= below.find("\\c59\\c60\\leaf") != std::string::npos;
             // Links are never followed.
-            EXPECT_EQ(line.find("\\link?to?photos\\"), std::string::npos) << line;
-            EXPECT_EQ(line.find("\\sub\\up\\"), std::string::npos) << line;
-            EXPECT_EQ(line.find("\\root\\"), std::string::npos) << line;
+            EXPECT_EQ(below.find("\\link?to?photos\\"), std::string::npos) << line;
+            EXPECT_EQ(below.find("\\sub\\up\\"), std::string::npos) << line;
+            EXPECT_EQ(below.find("\\root\\"), std::string::npos) << line;
         }
         EXPECT_GT(longest, 1000u) << "a path past 1,000 characters";
         EXPECT_TRUE(chainLeaf) << "the end of a chain of 60 folders";
@@ -193,7 +205,8 @@ protected:
         EXPECT_EQ(unique.count("00000001 " + root + "\\mnt\\m\\inner\\file"), 1u);
         EXPECT_EQ(unique.count(r + "procfs"), 1u);
         for (const std::string& line : lines) {
-            EXPECT_EQ(line.find("\\procfs\\"), std::string::npos) << "a proc file system is not";
+            EXPECT_EQ(Below(line, root).find("\\procfs\\"), std::string::npos)
+                << "a proc file system is not: " << line;
         }
     }
 
@@ -259,11 +272,21 @@ TEST_F(WineBuildTest, ASearchHoldingTheIndexOpenOnlyDelaysTheReplace) {
     HANDLE reader = CreateFileA(Index.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    std::thread search([reader] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        CloseHandle(reader);
+    // The search lets go a moment after the build first tries to replace the
+    // index, well inside the time the build keeps trying.
+    static HANDLE held;
+    static std::thread search;
+    held = reader;
+    SetBuildStepHook([](BuildStep step) {
+        if (step != BuildStep::BeforeReplace) return;
+        search = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            CloseHandle(held);
+        });
     });
     Build([this] { BuildFolderIndex(Tree.c_str(), Index.c_str()); });
+    SetBuildStepHook(nullptr);
+    ASSERT_TRUE(search.joinable()) << "the build never came to its replace";
     search.join();
     ExpectTree(Tree);
 }

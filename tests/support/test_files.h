@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "index/index_line.h"
 #include "platform/path_form.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +19,15 @@ namespace fs = std::filesystem;
 inline std::string Sep(std::string path) {
     for (char& c : path) {
         if (c == '\\') c = kPathSeparator;
+    }
+    return path;
+}
+
+// A path as index lines spell it: every space as the mark. Tests compare
+// lines with folders they made, whose paths may hold spaces of their own.
+inline std::string Marked(std::string path) {
+    for (char& c : path) {
+        if (c == ' ') c = kPathSpaceMark;
     }
     return path;
 }
