@@ -22,7 +22,8 @@ bool IsHeldFolder(const char* pattern) {
 
 ZadeListing* HeldFirstFile(const char* pattern, ZadeFindData* data) {
     if (IsHeldFolder(pattern)) {
-        while (!IndexBuildStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!IndexBuildStopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return PlatformListingService().FirstFile(pattern, data);
 }

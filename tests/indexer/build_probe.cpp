@@ -43,7 +43,8 @@ ZadeListing* SlowFirst(const char* pattern, ZadeFindData* data) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: build_probe build TREE INDEX | quit|drop|hold TREE INDEX ENTRIES\n");
+    std::fprintf(stderr,
+                 "usage: build_probe build TREE INDEX | quit|drop|hold TREE INDEX ENTRIES\n");
     return 2;
 }
 
@@ -86,5 +87,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     Released = true;  // a dropped build writes on as the process ends
-    return 0;  // static storage goes while a dropped build may still run
+    return 0;         // static storage goes while a dropped build may still run
 }

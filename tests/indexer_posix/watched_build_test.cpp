@@ -7,8 +7,8 @@
 #include <string>
 
 #include "search/search_run.h"
-#include "tests/support/hooked_listing.h"
 #include "tests/indexer_posix/tree_build.h"
+#include "tests/support/hooked_listing.h"
 
 namespace {
 
