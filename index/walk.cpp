@@ -5,6 +5,7 @@
 
 #include "index/index_line.h"
 #include "index/index_progress.h"
+#include "platform/listing.h"
 #include "platform/path_form.h"
 
 int32_t ProgressPercent(int32_t readPos, int32_t queueLength) {
@@ -36,7 +37,10 @@ int32_t FolderWalk::WalkFolder(const char* folder) {
     QueuedFolder current;
     if (folder != nullptr) {
         current.Shown = folder;
-        ListFolder(current.Shown, *Listing);
+        // A root outside ASCII is spelled one way in the index, another on disk.
+        current.OnDisk = DiskPathOf(current.Shown);
+        if (current.OnDisk == current.Shown) current.OnDisk.clear();
+        ListFolder(current.DiskPath(), *Listing);
     } else {
         if (BeforeFolder) BeforeFolder();
         // Taken before it is listed: ReadPos counts the folder being listed.

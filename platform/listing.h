@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 inline constexpr uint32_t kAttrHidden = 0x02;
 inline constexpr uint32_t kAttrFolder = 0x10;
@@ -97,6 +98,10 @@ struct ZadeListingCloser {
 using ZadeListingHandle = std::unique_ptr<ZadeListing, ZadeListingCloser>;
 // The listed folder's identity, where the services know it.
 bool ZadeIdentify(ZadeListing* listing, FolderIdentity* identity);
+
+// The disk path of a folder named as the index records paths (in the code
+// page's spelling), such as the root a build starts from.
+std::string DiskPathOf(const std::string& recorded);
 
 // Whether something is at exactly path (in the code page's spelling), without
 // the system's tidying of names that end in spaces or dots.

@@ -202,6 +202,10 @@ const ListingService& PlatformListingService() {
     return kPosixService;
 }
 
+std::string DiskPathOf(const std::string& recorded) {
+    return recorded;  // names are bytes here, recorded as they are
+}
+
 bool PathExists(const char* path) {
     struct stat facts;
     return lstat(path, &facts) == 0;

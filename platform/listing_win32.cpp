@@ -187,6 +187,17 @@ const ListingService& PlatformListingService() {
     return kWin32Service;
 }
 
+std::string DiskPathOf(const std::string& recorded) {
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int length = MultiByteToWideChar(codePage, 0, recorded.data(),
+                                           static_cast<int>(recorded.size()), nullptr, 0);
+    if (length <= 0) return recorded;
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, recorded.data(), static_cast<int>(recorded.size()), &wide[0],
+                        length);
+    return WideToDisk(wide.data(), wide.size());
+}
+
 bool PathExists(const char* path) {
     // In the long form the path is taken as it stands: "c:\x\  " is not c:\x.
     wchar_t wide[32768];

@@ -8,7 +8,7 @@
 # entries a build must find, and runs the suite.
 set -euo pipefail
 exe=$1 work=$2 wine_run=$3
-tree=$work/tree
+tree="$work/tree of Zäde"  # a space and a letter outside ASCII in the root itself
 
 unmount_all() {
     # Innermost first; lazily, since Wine may still hold a folder open. The
@@ -81,9 +81,12 @@ find "$tree" -mindepth 1 \( -path "$tree/procfs" -prune -printf '%Y\n' \) -o -pr
     grep -c '^[^LN?]' > "$work/entries"
 
 export WINEPREFIX=$work/prefix
-if [ ! -L "$WINEPREFIX/dosdevices/m:" ]; then
+if [ ! -d "$WINEPREFIX/dosdevices" ]; then
     "$wine_run" "$exe" --gtest_list_tests >/dev/null   # makes the prefix on first use
-    wineserver -w                                      # drives are read when Wine starts
+    wineserver -w
+fi
+if [ "$(readlink "$WINEPREFIX/dosdevices/m:" || true)" != "$tree" ]; then
+    wineserver -k 2>/dev/null || true                  # drives are read when Wine starts
     ln -sfn "$tree" "$WINEPREFIX/dosdevices/m:"
 fi
 export ZADE_TREE_DOS="z:$(printf '%s' "$tree" | tr '/' '\\')"
