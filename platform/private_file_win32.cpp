@@ -2,6 +2,8 @@
 // file, and the file is renamed through its own handle while still held.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/private_file.h"
 
 namespace {
@@ -131,8 +133,15 @@ bool FullFolderPath(const std::string& folder, std::string& full) {
     if (asked.size() == 2 && asked[1] == ':')
         asked += '\\';  // the root, not that drive's current folder
     char path[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameA(asked.c_str(), sizeof path, path, nullptr);
+    DWORD length = GetFullPathNameA(asked.c_str(), sizeof path, path, nullptr);
     if (length == 0 || length >= sizeof path) return false;
+    // Short names ("PROGRA~1") as the walk finds them, in full.
+    char longPath[MAX_PATH * 4];
+    const DWORD longLength = GetLongPathNameA(path, longPath, sizeof longPath);
+    if (longLength != 0 && longLength < sizeof longPath) {
+        std::memcpy(path, longPath, longLength + 1);
+        length = longLength;
+    }
     full.assign(path, length);
     if (full.back() == '\\') full.pop_back();
     return true;
