@@ -179,7 +179,6 @@ TEST_F(Wow64Test, TheIndexHoldsTheRealSystemFolderAndSyswow64OnceEach) {
     EXPECT_EQ(unique.count("00000000 " + Windows + "\\sysnative"), 0u) << "an alias, no folder";
 
     // Nothing of the build's own: its file was beside the index while it ran.
-    const std::string here = Scratch.Path();
     bool indexSeen = false;
     for (const std::string& line : lines) {
         const size_t cut = line.rfind('\\');
