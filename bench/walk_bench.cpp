@@ -1,6 +1,10 @@
 // The real index build over one folder, timed beside find on the same warm tree.
 //
-//   walk_bench DIR OUT    writes the index of DIR to OUT, and find's listing to OUT.find
+//   walk_bench DIR OUT [--no-flush]
+//
+// Writes the index of DIR to OUT, and find's listing to OUT.find; reports the
+// time the new index takes to reach the disk before it is put in place.
+// --no-flush leaves the data to the system, as builds did before they flushed.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 
 #include "index/build_job.h"
 #include "index/index_progress.h"
+#include "platform/private_file.h"
 
 namespace {
 
@@ -49,7 +54,28 @@ long CountLines(const std::string& file) {
     return lines;
 }
 
+// Time spent flushing in the current build.
+double FlushSeconds = 0;
+bool FlushOn = true;
+
+bool TimedFlush(intptr_t handle) {
+    if (!FlushOn) return true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool flushed = PlatformPlacingSteps().FlushData(handle);
+    FlushSeconds += Seconds(start);
+    return flushed;
+}
+
+bool TimedFolderFlush(const std::string& folder) {
+    if (!FlushOn) return true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool flushed = PlatformPlacingSteps().FlushFolder(folder);
+    FlushSeconds += Seconds(start);
+    return flushed;
+}
+
 double TimeBuild(const char* folder, const char* out) {
+    FlushSeconds = 0;
     ClaimIndexBuild();
     ResetIndexProgress();
     auto start = std::chrono::steady_clock::now();
@@ -61,19 +87,26 @@ double TimeBuild(const char* folder, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DIR OUT\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "--no-flush")) {
+        std::fprintf(stderr, "usage: %s DIR OUT [--no-flush]\n", argv[0]);
         return 2;
     }
+    FlushOn = argc == 3;
+    static const PlacingSteps timed = {TimedFlush, PlatformPlacingSteps().Rename, TimedFolderFlush};
+    SetPlacingSteps(&timed);
     const char* folder = argv[1];
     const char* out = argv[2];
     const std::string findOut = std::string(out) + ".find";
 
     // One pass of each to warm the cache, then the best of three.
     TimeFind(folder, findOut);
-    double build = 1e30, find = 1e30;
+    double build = 1e30, find = 1e30, flush = 0;
     for (int round = 0; round < 3; ++round) {
-        build = std::min(build, TimeBuild(folder, out));
+        const double seconds = TimeBuild(folder, out);
+        if (seconds < build) {
+            build = seconds;
+            flush = FlushSeconds;
+        }
         if (IndexProgress.Failure != kBuildOk) {
             std::fprintf(stderr, "the build failed (%d)\n", int{IndexProgress.Failure});
             return 1;
@@ -96,8 +129,9 @@ int main(int argc, char** argv) {
     std::printf("build:          %.3f s, %.0f entries/s\n", build, rate);
     std::printf("find -printf:   %.3f s, %.0f entries/s\n", find, findRate);
     std::printf("ratio to find:  %.2f\n", rate / findRate);
+    std::printf("flush:          %.3f s of the build%s\n", flush, FlushOn ? "" : " (off)");
     std::printf("peak memory:    %ld KB\n", usage.ru_maxrss);
-    std::printf("case=walk entries=%ld entries_per_s=%.0f x_find=%.2f peak_kb=%ld\n", entries, rate,
-                rate / findRate, usage.ru_maxrss);
+    std::printf("case=walk entries=%ld entries_per_s=%.0f x_find=%.2f flush_s=%.3f peak_kb=%ld\n",
+                entries, rate, rate / findRate, flush, usage.ru_maxrss);
     return 0;
 }

@@ -134,6 +134,10 @@ INT_PTR ShellOpenWide(const wchar_t* file) {
     return ShellExecuteWideImpl(nullptr, L"open", file, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+INT_PTR ShellRunWide(const wchar_t* program, const wchar_t* parameters) {
+    return ShellExecuteWideImpl(nullptr, L"open", program, parameters, nullptr, SW_SHOWNORMAL);
+}
+
 void EnableControlContainer() {}
 
 bool Enable3dControlsStatic() {

@@ -26,6 +26,8 @@ bool StartSockets();
 INT_PTR ShellOpen(const char* file);
 // The same for a path the code page cannot spell.
 INT_PTR ShellOpenWide(const wchar_t* file);
+// The shell's "open" on program with parameters, otherwise as ShellOpen.
+INT_PTR ShellRunWide(const wchar_t* program, const wchar_t* parameters);
 
 // Nothing to prepare for ActiveX hosting or 3-D controls on Windows 4.0 and
 // later; kept so the start-up reads as its steps.

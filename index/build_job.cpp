@@ -57,6 +57,12 @@ IndexBuildFailure WriteIndex(const std::string& indexPath, Walk walk) {
     {
         FolderWalk walker(*stream, ReadAheadOn ? FolderWalk::kReadAhead : FolderWalk::kNoReadAhead,
                           &StopRequested);
+        std::string fullFolder;
+        if (FullFolderPath(folder, fullFolder)) {
+            walker.LeaveOut(fullFolder, [&name](const std::string& file) {
+                return IsTemporaryIndexName(file, name);
+            });
+        }
         walk(walker, *stream);
     }
     if (StopRequested) return kBuildStopped;

@@ -78,7 +78,12 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
     int32_t entries = IndexProgress.EntryCount.load(std::memory_order_relaxed);
     const int32_t readPos = IndexProgress.ReadPos.load(std::memory_order_relaxed);
     int32_t queueLength = IndexProgress.QueueLength.load(std::memory_order_relaxed);
+    const bool leaveOut = LeftOut && SamePath(folder.Shown, LeftOutFolder);
     for (const ListedEntry& entry : listing.Entries) {
+        if (leaveOut && !entry.Walked &&
+            LeftOut(std::string(listing.Name(entry), entry.NameLength))) {
+            continue;
+        }
         IndexProgress.EntryCount.store(++entries, std::memory_order_relaxed);
         if (entry.Walked) {
             Found.push_back(SubfolderOf(folder, listing, entry));

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "index/folder_queue.h"
@@ -44,6 +45,13 @@ public:
 
     size_t FoldersWaiting() const { return Folders.Waiting(); }
 
+    // Gives no line to the files of folder (as the walk names it) whose
+    // names leftOut accepts: a build's own file and other live builds'.
+    void LeaveOut(const std::string& folder, std::function<bool(const std::string&)> leftOut) {
+        LeftOutFolder = folder;
+        LeftOut = std::move(leftOut);
+    }
+
     // For tests: called at each folder's turn, before it is taken, and after
     // each entry's progress is published.
     std::function<void()> BeforeFolder;
@@ -71,4 +79,6 @@ private:
     std::unique_ptr<FolderListing> Listing;
     std::vector<QueuedFolder> Found;
     std::string FolderPart;
+    std::string LeftOutFolder;
+    std::function<bool(const std::string&)> LeftOut;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/listing.h"
+#include "platform/system_folder_win32.h"
 #include "platform/wide_text_win32.h"
 #include "platform/wine_mounts_win32.h"
 
@@ -126,8 +127,9 @@ ZadeListing* First(const char* pattern, ZadeFindData* data) {
         std::lock_guard<std::mutex> hold(mounts.Lock);
         mounts.ByPath.clear();
     }
-    auto* listing = new ZadeListing{INVALID_HANDLE_VALUE, std::string(pattern, length),
-                                    LongPathForm(DiskToWide(pattern, length)), std::wstring()};
+    auto* listing =
+        new ZadeListing{INVALID_HANDLE_VALUE, std::string(pattern, length),
+                        LongPathForm(ReachableForm(DiskToWide(pattern, length))), std::wstring()};
     const std::wstring wide = listing->WideFolder + L"\\*";
     WIN32_FIND_DATAW found;
     // The basic form skips the short names, and large fetches save calls;
@@ -204,5 +206,5 @@ bool PathExists(const char* path) {
     if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 32768) <= 0) return false;
     std::wstring full = wide;
     if (full.size() == 2 && full[1] == L':') full += L'\\';  // a drive's root
-    return GetFileAttributesW(LongPathForm(full).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(LongPathForm(ReachableForm(full)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -24,8 +24,8 @@ public:
     bool Create(const std::string& path);
     // Writes all of bytes; false when they did not all reach the file.
     bool Write(const char* bytes, size_t count);
-    // Puts the file in the place of target, which is in the same folder; false
-    // when that cannot be done, target then as it was.
+    // Puts the file, its data on disk first, in the place of target, which is
+    // in the same folder; false when that cannot be done, target then as it was.
     bool PutInPlace(const std::string& target);
     // Closes it, keeping it where it is.
     void Close() {
@@ -51,6 +51,20 @@ private:
     bool Placed = false;
 };
 
+// The system steps that put a private file in place, in their order: its
+// data to disk, then its new name, then, where the system writes names
+// apart from data, the folder's names to disk. Until the data is on disk a
+// new name could outlive it in a power cut, leaving the target empty.
+struct PlacingSteps {
+    bool (*FlushData)(intptr_t handle);
+    bool (*Rename)(intptr_t handle, const std::string& from, const std::string& to);
+    bool (*FlushFolder)(const std::string& folder);  // nullptr where not needed
+};
+const PlacingSteps& PlatformPlacingSteps();
+// Replaces the steps in use (nullptr restores the platform's); for tests.
+void SetPlacingSteps(const PlacingSteps* steps);
+const PlacingSteps& CurrentPlacingSteps();
+
 // Removes the regular files in folder whose names isStale accepts and that
 // no live build holds (left by builds that ended without finishing). folder
 // "" is the current directory.
@@ -59,3 +73,8 @@ void RemoveStaleFiles(const std::string& folder,
 
 // This process's number, which makes a temporary name its own.
 uint32_t CurrentProcessNumber();
+
+// The full path of folder ("" the current one) as a walk from its root names
+// it: "c:\\kz" on Windows, "/home/kz" on POSIX, "c:" and "" for the roots.
+// False when it cannot be told.
+bool FullFolderPath(const std::string& folder, std::string& full);

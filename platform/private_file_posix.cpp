@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/private_file.h"
 
@@ -18,7 +19,32 @@ bool SameFile(int fd, const std::string& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+bool FlushData(intptr_t handle) {
+    while (fsync(static_cast<int>(handle)) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool Rename(intptr_t, const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FlushFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = fsync(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
+const PlacingSteps kPosixSteps = {FlushData, Rename, FlushFolder};
+
 }  // namespace
+
+const PlacingSteps& PlatformPlacingSteps() {
+    return kPosixSteps;
+}
 
 PrivateFile::~PrivateFile() {
     Discard();
@@ -50,8 +76,15 @@ bool PrivateFile::Write(const char* bytes, size_t count) {
 }
 
 bool PrivateFile::PutInPlace(const std::string& target) {
-    if (!IsOpen() || std::rename(Name.c_str(), target.c_str()) != 0) return false;
+    if (!IsOpen()) return false;
+    const PlacingSteps& steps = CurrentPlacingSteps();
+    if (!steps.FlushData(Handle) || !steps.Rename(Handle, Name, target)) return false;
     Placed = true;
+    // The new name is in place; a folder that cannot be flushed leaves it there.
+    if (steps.FlushFolder != nullptr) {
+        const size_t cut = target.find_last_of('/');
+        steps.FlushFolder(cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut));
+    }
     return true;
 }
 
@@ -85,4 +118,13 @@ void RemoveStaleFiles(const std::string& folder,
 
 uint32_t CurrentProcessNumber() {
     return static_cast<uint32_t>(getpid());
+}
+
+bool FullFolderPath(const std::string& folder, std::string& full) {
+    char* resolved = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    full = resolved;
+    std::free(resolved);
+    if (!full.empty() && full.back() == '/') full.pop_back();
+    return true;
 }

@@ -2,6 +2,8 @@
 // file, and the file is renamed through its own handle while still held.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/private_file.h"
 
 namespace {
@@ -18,7 +20,48 @@ std::wstring Widen(const std::string& text) {
     return wide;
 }
 
+bool FlushData(intptr_t handle) {
+    return FlushFileBuffers(AsHandle(handle)) != FALSE;
+}
+
+// Renamed through the handle, which keeps the file held to the end.
+bool Rename(intptr_t handle, const std::string&, const std::string& target) {
+    // The system takes the new name as a full path of its own kind, "\??\c:\...".
+    const std::wstring wideTarget = Widen(target);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(wideTarget.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return false;
+    const std::wstring name = std::wstring(L"\\??\\") + full;
+    std::string storage(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&storage[0]);
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    name.copy(rename->FileName, name.size());
+    // A search that holds the old index open blocks the replace for a moment.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (SetFileInformationByHandle(AsHandle(handle), FileRenameInfo, rename,
+                                       static_cast<DWORD>(storage.size()))) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+            error != ERROR_LOCK_VIOLATION) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+// Windows gives a program no flush of a folder's names; NTFS journals them.
+const PlacingSteps kWin32Steps = {FlushData, Rename, nullptr};
+
 }  // namespace
+
+const PlacingSteps& PlatformPlacingSteps() {
+    return kWin32Steps;
+}
 
 PrivateFile::~PrivateFile() {
     Discard();
@@ -49,33 +92,10 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     if (!IsOpen()) return false;
     const DWORD existing = GetFileAttributesA(target.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    // The system takes the new name as a full path of its own kind, "\??\c:\...".
-    const std::wstring wideTarget = Widen(target);
-    wchar_t full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameW(wideTarget.c_str(), MAX_PATH * 4, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 4) return false;
-    const std::wstring name = std::wstring(L"\\??\\") + full;
-    std::string storage(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&storage[0]);
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    name.copy(rename->FileName, name.size());
-    // A search that holds the old index open blocks the replace for a moment.
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        if (SetFileInformationByHandle(AsHandle(Handle), FileRenameInfo, rename,
-                                       static_cast<DWORD>(storage.size()))) {
-            Placed = true;
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
-            error != ERROR_LOCK_VIOLATION) {
-            return false;
-        }
-        Sleep(50);
-    }
-    return false;
+    const PlacingSteps& steps = CurrentPlacingSteps();
+    if (!steps.FlushData(Handle) || !steps.Rename(Handle, Name, target)) return false;
+    Placed = true;
+    return true;
 }
 
 void PrivateFile::Discard() {
@@ -106,4 +126,23 @@ void RemoveStaleFiles(const std::string& folder,
 
 uint32_t CurrentProcessNumber() {
     return GetCurrentProcessId();
+}
+
+bool FullFolderPath(const std::string& folder, std::string& full) {
+    std::string asked = folder.empty() ? "." : folder;
+    if (asked.size() == 2 && asked[1] == ':')
+        asked += '\\';  // the root, not that drive's current folder
+    char path[MAX_PATH * 4];
+    DWORD length = GetFullPathNameA(asked.c_str(), sizeof path, path, nullptr);
+    if (length == 0 || length >= sizeof path) return false;
+    // Short names ("PROGRA~1") as the walk finds them, in full.
+    char longPath[MAX_PATH * 4];
+    const DWORD longLength = GetLongPathNameA(path, longPath, sizeof longPath);
+    if (longLength != 0 && longLength < sizeof longPath) {
+        std::memcpy(path, longPath, longLength + 1);
+        length = longLength;
+    }
+    full.assign(path, length);
+    if (full.back() == '\\') full.pop_back();
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "index/find_on_disk.h"
 #include "index/index_line.h"
 #include "platform/listing.h"
+#include "platform/system_folder_win32.h"
 #include "platform/wide_text_win32.h"
 #include "resources/resource.h"
 #include "search/search_run.h"
@@ -15,6 +16,30 @@
 #include "ui/shell_path.h"
 
 const char kWebPageAddress[] = "http://www.ostrelzade.example/";
+
+namespace {
+
+std::wstring AnsiToWide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+    return wide;
+}
+
+// An entry of the real system folder under WoW64 is asked for in the form
+// its shell request needs; false for every other path.
+bool OpenInSystemFolder(const std::wstring& path) {
+    SystemFolderRequest request;
+    if (!SystemFolderShellRequest(path, request)) return false;
+    if (request.Parameters.empty())
+        ShellOpenWide(request.File.c_str());
+    else
+        ShellRunWide(request.File.c_str(), request.Parameters.c_str());
+    return true;
+}
+
+}  // namespace
 
 CSearchDlg::CSearchDlg(CWnd* parent) : CDialog(IDD_SEARCH_DIALOG, parent), QueryValue("") {
     WindowIcon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -184,12 +209,14 @@ void CSearchDlg::OpenOnDisk(const std::string& recorded) {
     // best-fit letter: the path then names nothing, and the entry is found
     // on disk name by name, where exactly one name fits at every step.
     if (PathExists(recorded.c_str())) {
-        ShellOpen(recorded.c_str());
+        if (!OpenInSystemFolder(AnsiToWide(recorded))) ShellOpen(recorded.c_str());
         return;
     }
     std::string onDisk;
-    if (FindOnDisk(recorded, onDisk))
-        ShellOpenWide(DiskToWide(onDisk.data(), onDisk.size()).c_str());
+    if (FindOnDisk(recorded, onDisk)) {
+        const std::wstring wide = DiskToWide(onDisk.data(), onDisk.size());
+        if (!OpenInSystemFolder(wide)) ShellOpenWide(wide.c_str());
+    }
 }
 
 void CSearchDlg::OnWebPage() {

@@ -14,6 +14,7 @@
 #include "index/index_in_progress.h"
 #include "index/index_progress.h"
 #include "index/index_writer.h"
+#include "platform/private_file.h"
 #include "search/search_run.h"
 #include "tests/support/fake_listing.h"
 #include "tests/support/test_files.h"
@@ -84,6 +85,7 @@ class BuildJobTest : public ::testing::Test {
 protected:
     void TearDown() override {
         SetBuildStepHook(nullptr);
+        SetPlacingSteps(nullptr);
         SetIndexFlushInterval(std::chrono::milliseconds(100));
     }
     // Starts the job the way the progress window does and waits for its end.
@@ -248,6 +250,19 @@ TEST_F(BuildJobTest, AnIndexThatCannotBeCreatedNamesNoOldIndexWhereThereWasNone)
     EXPECT_FALSE(fs::exists(Folder / "no such folder"));
 }
 
+TEST_F(BuildJobTest, ANewIndexThatCannotReachTheDiskKeepsTheEarlierOne) {
+    WriteWhole(Index, "00000001 c:\\old\r\n");
+    Drive("c:");
+    static const PlacingSteps failingFlush = {[](intptr_t) { return false; },
+                                              PlatformPlacingSteps().Rename,
+                                              PlatformPlacingSteps().FlushFolder};
+    SetPlacingSteps(&failingFlush);
+    Build();
+    EXPECT_EQ(IndexProgress.Failure, kBuildReplaceFailed);
+    EXPECT_EQ(IndexProgress.IndexKept, 1);
+    EXPECT_EQ(ReadWhole(Index), "00000001 c:\\old\r\n");
+}
+
 TEST_F(BuildJobTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
     Drive("c:");
     const std::vector<std::string> stale = {"index.txt.tmp", "index.txt.4242-1.tmp",
@@ -317,8 +332,7 @@ TEST_F(BuildJobTest, AFirstBuildIsSearchedWhileItRunsAndLeavesNoIndexWhenStopped
     ListedPaths view;
     QueryText[0] = '\0';
     RunSearch(view, 0, 0, kDefaultResultLimit, Index.string().c_str());
-    EXPECT_EQ(view.Paths,
-              (std::vector<std::string>{Sep("c:\\a"), Sep("c:\\b"), Sep("c:\\a\\1")}));
+    EXPECT_EQ(view.Paths, (std::vector<std::string>{Sep("c:\\a"), Sep("c:\\b"), Sep("c:\\a\\1")}));
     EXPECT_EQ(view.Summary, "Found 3 results. Database contains total 3 files.");
 
     EXPECT_FALSE(StopIndexBuild(std::chrono::milliseconds(0))) << "asked; it still runs";

@@ -1,6 +1,7 @@
 // Builds over real trees: breadth-first order, odd names, link loops.
 #include <unistd.h>
 
+#include "platform/private_file.h"
 #include "tests/indexer_posix/tree_build.h"
 #include "tests/support/hooked_listing.h"
 #include "tests/support/walk_record.h"
@@ -103,6 +104,30 @@ TEST_F(RealTreeTest, TheRootDriveIsNamedByTheEmptyText) {
     ASSERT_EQ(paths.size(), 4u);
     std::sort(paths.begin(), paths.begin() + 2);  // the root's own order is the disk's
     EXPECT_EQ(paths, (std::vector<std::string>{"/etc", "/usr", "/usr/bin", "/usr/bin/env"}));
+}
+
+// An index kept inside the tree it lists: the index is listed as the walk
+// finds it, the build's own file and another live build's never; files that
+// only look like them are.
+TEST_F(RealTreeTest, NoBuildsOwnFileIsListed) {
+    Make({"a/one", "a/index.txt.notes.tmp", "a/other.txt.1-1.tmp"}, {"a"});
+    const fs::path root = fs::canonical(Tree.Path);
+    const fs::path index = root / "a" / "index.txt";
+    PrivateFile otherBuild;
+    ASSERT_TRUE(otherBuild.Create((root / "a" / "index.txt.4242-1.tmp").string()));
+    auto listed = [&] {
+        BuildOnWorker(root.string(), index);
+        EXPECT_EQ(IndexProgress.Failure, kBuildOk);
+        const std::vector<std::string> paths = IndexPaths(index);
+        return std::set<std::string>(paths.begin(), paths.end());
+    };
+    std::set<std::string> expected;
+    for (const char* name : {"a", "a/one", "a/index.txt.notes.tmp", "a/other.txt.1-1.tmp"})
+        expected.insert((root / name).string());
+    EXPECT_EQ(listed(), expected) << "a first build: no index yet";
+    expected.insert(index.string());
+    EXPECT_EQ(listed(), expected) << "the next finds the first";
+    EXPECT_TRUE(fs::exists(root / "a" / "index.txt.4242-1.tmp")) << "a live build's file stays";
 }
 
 // The read-ahead changes nothing: the lines, and the progress record as the

@@ -13,4 +13,5 @@ struct ShellRequest {
     bool HasDirectory;
     int Show;
     std::wstring WideFile = L"";  // for the wide call, File then empty
+    std::wstring WideParameters = L"";
 };

@@ -32,7 +32,7 @@ void WindowTest::SetUp() {
                                int show) -> INT_PTR {
         ShellRequests.push_back({owner, verb && std::wstring(verb) == L"open" ? "open" : "(other)",
                                  "", parameters != nullptr, directory != nullptr, show,
-                                 file ? file : L"(null)"});
+                                 file ? file : L"(null)", parameters ? parameters : L""});
         return 42;
     });
     SetHelpSeam([](HWND, const char* file, UINT command, ULONG_PTR topic) {
