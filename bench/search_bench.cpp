@@ -2,12 +2,13 @@
 // and grep where they are installed, on one synthetic (or given) index.
 //
 //   search_bench [--lines N] [--index FILE | FILE] [--runs R] [--keep] [--code-page CP]
+//                [--japanese]
 //
 // Without a file it writes a synthetic index of N lines (2,000,000 unless
 // told) to TMPDIR and removes it afterwards unless --keep is given. With a
 // double-byte code page (932, 936, 949, 950) the search follows its
-// characters; with 932 the synthetic index has Japanese names, and two
-// Japanese queries are timed as well.
+// characters. --japanese: the synthetic index has Japanese names (code page
+// 932), and two Japanese queries are timed as well.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
     int runs = 5;
     bool keep = false;
     unsigned codePage = 1252;
+    bool japanese = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--lines" && i + 1 < argc)
@@ -234,6 +236,8 @@ int main(int argc, char** argv) {
             runs = std::max(1, atoi(argv[++i]));
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--japanese")
+            japanese = true;
         else if (arg == "--code-page" && i + 1 < argc)
             codePage = static_cast<unsigned>(atoi(argv[++i]));
         else if (arg[0] != '-' && index.empty())
@@ -241,7 +245,7 @@ int main(int argc, char** argv) {
         else {
             fprintf(stderr,
                     "usage: %s [--lines N] [--index FILE | FILE] [--runs R] [--keep] "
-                    "[--code-page CP]\n",
+                    "[--code-page CP] [--japanese]\n",
                     argv[0]);
             return 2;
         }
@@ -253,7 +257,7 @@ int main(int argc, char** argv) {
         index = std::string(tmp != nullptr ? tmp : "/tmp") + "/zade_bench_index_" +
                 std::to_string(getpid()) + ".txt";
         const auto start = std::chrono::steady_clock::now();
-        if (!WriteSyntheticIndex(index.c_str(), lines, 2026, codePage == 932)) {
+        if (!WriteSyntheticIndex(index.c_str(), lines, 2026, japanese)) {
             fprintf(stderr, "cannot write %s\n", index.c_str());
             return 1;
         }
@@ -282,8 +286,7 @@ int main(int argc, char** argv) {
     bool agree = true;
     long peakFast = 0, peakLiteral = 0;
     std::vector<Case> cases(std::begin(kCases), std::end(kCases));
-    if (codePage == 932)
-        cases.insert(cases.end(), std::begin(kJapaneseCases), std::end(kJapaneseCases));
+    if (japanese) cases.insert(cases.end(), std::begin(kJapaneseCases), std::end(kJapaneseCases));
     for (const Case& c : cases) {
         const Timing fast = TimeFast(c, index.c_str(), runs);
         const Timing plain = TimeLiteral(c, index.c_str(), std::min(runs, 2));

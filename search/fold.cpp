@@ -55,11 +55,20 @@ void FoldCharacters(char* text, size_t length) {
         for (size_t i = 0; i < length; ++i) p[i] = FoldByte(p[i]);
         return;
     }
+    // Each byte is settled on its own, without stepping through the
+    // characters before it; the rare capital after a lead byte looks back.
+    unsigned leadBefore = 0;  // whether the byte before p[i] can lead
     for (size_t i = 0; i < length; ++i) {
-        if (LeadBytes[p[i]] && i + 1 < length && p[i + 1] != 0)
-            ++i;  // a double-byte character stays as it is
-        else if (p[i] >= 'A' && p[i] <= 'Z')
-            p[i] = static_cast<unsigned char>(p[i] - 'A' + 'a');
+        const unsigned c = p[i];
+        const unsigned capital = c - 'A' < 26u;
+        // One test of both: a test of the lead byte alone would go either
+        // way at every byte of a Japanese name.
+        if (__builtin_expect((capital & leadBefore) != 0, 0) && IsSecondByte(text, i)) {
+            leadBefore = 0;  // the second byte of a character stays
+            continue;
+        }
+        p[i] = static_cast<unsigned char>(c + capital * ('a' - 'A'));
+        leadBefore = LeadBytes[c];
     }
 }
 
@@ -72,11 +81,8 @@ void FoldName(char* text) {
 const char* FindOnCharacter(const char* text, const char* query) {
     const char* hit = strstr(text, query);
     if (!DoubleByteText || query[0] == '\0') return hit;
-    const char* character = text;
-    for (; hit != nullptr; hit = strstr(hit + 1, query)) {
-        while (character < hit) character += CharacterLength(character);
-        if (character == hit) return hit;
-    }
+    for (; hit != nullptr; hit = strstr(hit + 1, query))
+        if (!IsSecondByte(text, static_cast<size_t>(hit - text))) return hit;
     return nullptr;
 }
 

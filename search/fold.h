@@ -65,8 +65,27 @@ inline size_t CharacterLength(const char* p, const char* end = nullptr) {
 // Cuts the trailing '.' and '-' (TrimmedLength of index/index_line.h), then
 // folds every character, in place.
 void FoldName(char* text);
-// Folds the characters of [text, text + length) in place; no trim.
+// Folds the characters of [text, text + length), which holds no NUL, in
+// place; no trim.
 void FoldCharacters(char* text, size_t length);
+// Whether text[at] is the second byte of a double-byte character. A byte
+// after one that cannot lead always starts a character, so it is when the
+// run of lead bytes before it, back to such a byte (or text), is odd.
+// [text, text + at] holds no NUL.
+inline bool IsSecondByte(const char* text, size_t at) {
+    size_t run = 0;
+    while (run < at && LeadBytes[static_cast<unsigned char>(text[at - 1 - run])]) ++run;
+    return run % 2 == 1;
+}
+
+// Whether folding text changes its byte at: on a single-byte page a capital
+// of the table; on a double-byte page 'A'-'Z' that is not the second byte
+// of a character. [text, text + at] holds no NUL.
+inline bool FoldsAt(const char* text, size_t at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (!DoubleByteText) return FoldByte(c) != c;
+    return c >= 'A' && c <= 'Z' && !IsSecondByte(text, at);
+}
 
 // The first place at or after text's start where query occurs and starts a
 // character; nullptr when there is none. An empty query is found at text.
