@@ -78,15 +78,6 @@ inline bool IsSecondByte(const char* text, size_t at) {
     return run % 2 == 1;
 }
 
-// Whether folding text changes its byte at: on a single-byte page a capital
-// of the table; on a double-byte page 'A'-'Z' that is not the second byte
-// of a character. [text, text + at] holds no NUL.
-inline bool FoldsAt(const char* text, size_t at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (!DoubleByteText) return FoldByte(c) != c;
-    return c >= 'A' && c <= 'Z' && !IsSecondByte(text, at);
-}
-
 // The first place at or after text's start where query occurs and starts a
 // character; nullptr when there is none. An empty query is found at text.
 const char* FindOnCharacter(const char* text, const char* query);
