@@ -123,9 +123,9 @@ TEST_F(RealTreeTest, NoBuildsOwnFileIsListed) {
     };
     std::set<std::string> expected;
     for (const char* name : {"a", "a/one", "a/index.txt.notes.tmp", "a/other.txt.1-1.tmp"})
-        expected.insert((root / name).string());
+        expected.insert(Marked((root / name).string()));
     EXPECT_EQ(listed(), expected) << "a first build: no index yet";
-    expected.insert(index.string());
+    expected.insert(Marked(index.string()));
     EXPECT_EQ(listed(), expected) << "the next finds the first";
     EXPECT_TRUE(fs::exists(root / "a" / "index.txt.4242-1.tmp")) << "a live build's file stays";
 }
