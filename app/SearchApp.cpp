@@ -36,7 +36,7 @@ bool CSearchApp::InitInstance() {
     MainWindow = nullptr;
     // A build still running ends now, leaving the index as it was, rather
     // than be cut off by the process end (which it would also survive).
-    StopIndexBuild(kBuildStopWait);
+    IndexBuilds().Stop(kBuildStopWait);
     return false;
 }
 

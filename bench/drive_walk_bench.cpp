@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
         bareEntries = BareWalk(root);
         bare = std::min(bare, Seconds(start));
 
-        ClaimIndexBuild();
-        ResetIndexProgress();
+        IndexBuilds().Claim();
         start = std::chrono::steady_clock::now();
         std::thread worker([&] { BuildIndexInto(index); });
         worker.join();

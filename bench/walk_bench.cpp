@@ -76,8 +76,7 @@ bool TimedFolderFlush(const std::string& folder) {
 
 double TimeBuild(const char* folder, const char* out) {
     FlushSeconds = 0;
-    ClaimIndexBuild();
-    ResetIndexProgress();
+    IndexBuilds().Claim();
     auto start = std::chrono::steady_clock::now();
     std::thread worker([&] { BuildFolderIndex(folder, out); });
     worker.join();

@@ -45,7 +45,7 @@ int32_t FolderWalk::WalkFolder(const char* folder) {
         if (BeforeFolder) BeforeFolder();
         // Taken before it is listed: ReadPos counts the folder being listed.
         if (Folders.Waiting() == 0) return 0;
-        IndexProgress.ReadPos.fetch_add(1, std::memory_order_relaxed);
+        IndexProgress.ReadPos.store(++ReadPos, std::memory_order_relaxed);
         Folders.TakeNext(current, Listing);
     }
     if (Listing->Error) std::rethrow_exception(Listing->Error);
@@ -75,9 +75,9 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
     if (listing.Identified && !Listed.insert(listing.Identity).second) return false;
 
     EncodeFolderPart(folder.Shown.data(), folder.Shown.size(), FolderPart);
-    int32_t entries = IndexProgress.EntryCount.load(std::memory_order_relaxed);
-    const int32_t readPos = IndexProgress.ReadPos.load(std::memory_order_relaxed);
-    int32_t queueLength = IndexProgress.QueueLength.load(std::memory_order_relaxed);
+    int32_t entries = Entries;
+    const int32_t readPos = ReadPos;
+    int32_t queueLength = QueueLength;
     const bool leaveOut = LeftOut && SamePath(folder.Shown, LeftOutFolder);
     for (const ListedEntry& entry : listing.Entries) {
         if (leaveOut && !entry.Walked &&
@@ -111,6 +111,8 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
         if (AfterEntry) AfterEntry();
         if (Stream.Failed()) break;  // nothing more can reach the file
     }
+    Entries = entries;
+    QueueLength = queueLength;
     Folders.Append(Found);
     Stream.FlushIfDue();
     return true;

@@ -37,8 +37,8 @@ void ProgressWindowTest::TearDown() {
 }
 
 bool ProgressWindowTest::WaitForIdleBuild() {
-    for (int i = 0; i < 2000 && IndexBuildRunning(); ++i) Sleep(10);
-    return !IndexBuildRunning();
+    for (int i = 0; i < 2000 && IndexBuilds().Running(); ++i) Sleep(10);
+    return !IndexBuilds().Running();
 }
 
 std::string ProgressWindowTest::ReadFile(const std::string& path) {

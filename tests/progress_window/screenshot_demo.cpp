@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     CIndexDlg dialog;
     driver.Run(dialog, holdMs + 20000);
     listing.Release();
-    while (IndexBuildRunning()) Sleep(10);
+    while (IndexBuilds().Running()) Sleep(10);
     DeleteFileA("index.txt");
     SetCurrentDirectoryA(temp);
     RemoveDirectoryA(folder.c_str());

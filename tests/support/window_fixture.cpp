@@ -95,8 +95,8 @@ bool WindowTest::SelectFound(HWND dialog, const std::string& text) {
 }
 
 bool WindowTest::WaitForIdleBuild() {
-    for (int i = 0; i < 2000 && IndexBuildRunning(); ++i) Sleep(10);
-    return !IndexBuildRunning();
+    for (int i = 0; i < 2000 && IndexBuilds().Running(); ++i) Sleep(10);
+    return !IndexBuilds().Running();
 }
 
 HWND WindowTest::NestedDialog(HWND searchWindow) {

@@ -145,8 +145,7 @@ protected:
 
     // The real build of c: into the test's folder, which lies on c: too.
     std::vector<std::string> BuildDriveC() {
-        EXPECT_TRUE(ClaimIndexBuild());
-        ResetIndexProgress();
+        EXPECT_TRUE(IndexBuilds().Claim());
         std::thread worker([] { BuildIndexInto("index.txt"); });
         worker.join();
         EXPECT_EQ(IndexProgress.Failure, kBuildOk);
