@@ -24,6 +24,9 @@ void Add(const ZadeFindData& data, FolderListing& out) {
         out.Names.append(data.DiskName, entry.DiskNameLength + 1);
     }
     entry.Size = IndexedSize(data.Size);
+    if (entry.Walked && data.MountIdentified) {
+        out.Mounts.push_back({static_cast<uint32_t>(out.Entries.size()), data.MountIdentity});
+    }
     out.Entries.push_back(entry);
 }
 
@@ -32,6 +35,7 @@ void Add(const ZadeFindData& data, FolderListing& out) {
 void FolderListing::Clear() {
     Started = false;
     Identified = false;
+    Mounts.clear();
     Entries.clear();
     Names.clear();
     Error = nullptr;

@@ -29,6 +29,9 @@
 struct QueuedFolder {
     std::string Shown;   // the path the index records, spaces intact
     std::string OnDisk;  // the path the listing takes; empty when Shown is it
+    // Its identity, where its parent's listing told it (a mount on Windows).
+    bool Identified = false;
+    FolderIdentity Identity{};
 
     const std::string& DiskPath() const { return OnDisk.empty() ? Shown : OnDisk; }
 };

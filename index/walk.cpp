@@ -67,12 +67,21 @@ QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderLis
         else
             sub.OnDisk.append(name, entry.NameLength);
     }
+    for (const EntryIdentity& mount : listing.Mounts) {
+        if (&listing.Entries[mount.Entry] != &entry) continue;
+        sub.Identified = true;
+        sub.Identity = mount.Identity;
+    }
     return sub;
 }
 
 bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listing) {
     // A mounted file system met again: its folders have their lines already.
-    if (listing.Identified && !Listed.insert(listing.Identity).second) return false;
+    // The identity is the listing's own, or else the one its entry came with.
+    const FolderIdentity* identity = listing.Identified  ? &listing.Identity
+                                     : folder.Identified ? &folder.Identity
+                                                         : nullptr;
+    if (identity != nullptr && !Listed.insert(*identity).second) return false;
 
     EncodeFolderPart(folder.Shown.data(), folder.Shown.size(), FolderPart);
     int32_t entries = Entries;

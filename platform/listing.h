@@ -34,25 +34,6 @@ enum DriveType {
 
 inline constexpr size_t kListedNameSize = 1024;
 
-struct ZadeFindData {
-    uint32_t Attributes;
-    uint64_t Size;               // whole size; folders report 0
-    char Name[kListedNameSize];  // the name the index records, zero-terminated
-    // The two below come empty and false from ZadeFirstFileA and
-    // ZadeNextFileA; a service sets them only where they differ.
-    // How the file system spells the name where Name does not; empty when it does.
-    char DiskName[kListedNameSize];
-    // A folder with the reparse bit that is a mounted file system, not a link.
-    bool MountPoint;
-};
-
-// Whether the walk lists the entry's contents: folders, but never a link or
-// a junction; a mounted file system counts as a folder.
-inline bool IsFolderToWalk(const ZadeFindData& data) {
-    return (data.Attributes & kAttrFolder) &&
-           (!(data.Attributes & kAttrReparsePoint) || data.MountPoint);
-}
-
 // Which folder a listing lists, where the system tells it cheaply: two
 // listings with the same identity list the same folder.
 struct FolderIdentity {
@@ -62,6 +43,29 @@ struct FolderIdentity {
         return Volume == other.Volume && File == other.File;
     }
 };
+
+struct ZadeFindData {
+    uint32_t Attributes;
+    uint64_t Size;               // whole size; folders report 0
+    char Name[kListedNameSize];  // the name the index records, zero-terminated
+    // The fields below come empty and false from ZadeFirstFileA and
+    // ZadeNextFileA; a service sets them only where they differ.
+    // How the file system spells the name where Name does not; empty when it does.
+    char DiskName[kListedNameSize];
+    // A folder with the reparse bit that is a mounted file system, not a link.
+    bool MountPoint;
+    // The mounted folder's identity, where the service tells it with the
+    // entry (Windows does; it travels with the queued folder to its listing).
+    bool MountIdentified;
+    FolderIdentity MountIdentity;
+};
+
+// Whether the walk lists the entry's contents: folders, but never a link or
+// a junction; a mounted file system counts as a folder.
+inline bool IsFolderToWalk(const ZadeFindData& data) {
+    return (data.Attributes & kAttrFolder) &&
+           (!(data.Attributes & kAttrReparsePoint) || data.MountPoint);
+}
 
 struct ZadeListing;  // opaque, owned by the service that made it
 
@@ -75,7 +79,8 @@ struct ListingService {
     // True where the file system has one root, the drive named by the empty
     // text (paths then read /usr/bin); LogicalDrives and DriveType go unasked.
     bool SingleRootDrive;
-    // The listed folder's identity; false where it is not known. May be nullptr.
+    // The listed folder's own identity; false where it is not known. May be
+    // nullptr. It leaves the listing as it was.
     bool (*Identify)(ZadeListing* listing, FolderIdentity* identity) = nullptr;
 };
 

@@ -259,6 +259,31 @@ TEST_P(WalkTest, AFolderMetAgainIsNotListedTwice) {
                            Sep("00000000 r\\once\\parent"), Sep("00000000 r\\once\\inside")}));
 }
 
+TEST_P(WalkTest, AMountWhoseEntryCarriesItsIdentityIsNotListedTwice) {
+    // As Windows lists mounts: the folder's identity comes with its entry in
+    // the parent's listing, and the root has none.
+    auto mount = [](const char* name, FolderIdentity identity) {
+        FakeEntry entry = F::Folder(name);
+        entry.MountIdentity = identity;
+        return entry;
+    };
+    Listing.Folders["r"] = {{mount("once", {2, 7}), mount("again", {2, 7}), F::File("f")}};
+    Listing.Folders[Sep("r\\once")] =
+        F::Listed({mount("parent", {1, 1}), F::Folder("plain"), F::File("inside")});
+    Listing.Folders[Sep("r\\again")] = Listing.Folders[Sep("r\\once")];
+    Listing.Folders[Sep("r\\once\\plain")] = F::Listed({});
+    Listing.Folders[Sep("r\\once\\parent")] = Listing.Folders["r"];
+    auto walk = NewWalk();
+    walk->WalkTree("r");
+    walk.reset();
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  Sep("00000000 r\\once"), Sep("00000000 r\\again"), Sep("00000000 r\\f"),
+                  Sep("00000000 r\\once\\parent"), Sep("00000000 r\\once\\plain"),
+                  Sep("00000000 r\\once\\inside"), Sep("00000000 r\\once\\parent\\once"),
+                  Sep("00000000 r\\once\\parent\\again"), Sep("00000000 r\\once\\parent\\f")}));
+}
+
 TEST_P(WalkTest, WhatAListingThrowsReachesTheWalkAtThatFolder) {
     Listing.Folders["r"] = {{F::Folder("a"), F::Folder("b"), F::Folder("c")}};
     Listing.Folders[Sep("r\\a")] = F::Listed({F::File("1")});
