@@ -2,7 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "framework/services.h"
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "resources/resource.h"
 #include "ui/SearchDlg.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ui/IndexDlg.h"
 
 #include "framework/services.h"
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "resources/resource.h"
 
 namespace {

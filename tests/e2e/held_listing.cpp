@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "index/build_job.h"
 #include "index/index_writer.h"
+#include "indexer/build_job.h"
 #include "platform/listing.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The build job over scripted drives: which drives, in which order, what is
 // left on disk when the index cannot be written, and how a build ends.
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "index/index_in_progress.h"
-#include "index/index_progress.h"
 #include "index/index_writer.h"
+#include "indexer/index_progress.h"
 #include "platform/private_file.h"
 #include "search/search_run.h"
 #include "tests/support/fake_listing.h"

@@ -1,6 +1,6 @@
 // The folder queue: order, one listing per folder whoever lists it, and a cap
 // on how far ahead the listings run.
-#include "index/folder_queue.h"
+#include "indexer/folder_queue.h"
 
 #include <gtest/gtest.h>
 

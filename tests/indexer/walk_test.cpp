@@ -1,7 +1,7 @@
 // The walk over scripted listings: the row-by-row example, dots, sizes,
 // listings that fail, names that only the disk spells, mounts, folders met
 // twice, and the read-ahead that must not change a thing.
-#include "index/walk.h"
+#include "indexer/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "index/index_progress.h"
+#include "indexer/index_progress.h"
 #include "tests/support/fake_listing.h"
 #include "tests/support/test_files.h"
 #include "tests/support/walk_record.h"

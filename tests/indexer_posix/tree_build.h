@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "tests/support/test_files.h"
 
 inline void BuildOnWorker(const std::string& root, const fs::path& index) {

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "index/build_job.h"
-#include "index/folder_listing.h"
 #include "index/index_line.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/folder_listing.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "tests/support/walk_record.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/test_seams.h"
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "resources/resource.h"
 #include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/test_seams.h"
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"
 #include "ui/IndexDlg.h"

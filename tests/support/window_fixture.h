@@ -11,7 +11,7 @@
 
 #include "app/SearchApp.h"
 #include "framework/test_seams.h"
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "resources/resource.h"
 #include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "index/build_job.h"
 #include "index/index_line.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "platform/system_folder_win32.h"
 #include "tests/support/window_fixture.h"

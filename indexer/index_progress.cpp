@@ -1,4 +1,4 @@
-#include "index/index_progress.h"
+#include "indexer/index_progress.h"
 
 #include <thread>
 #include <type_traits>

@@ -1,10 +1,10 @@
-#include "index/walk.h"
+#include "indexer/walk.h"
 
 #include <exception>
 #include <system_error>
 
 #include "index/index_line.h"
-#include "index/index_progress.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "platform/path_form.h"
 

@@ -1,4 +1,4 @@
-#include "index/folder_listing.h"
+#include "indexer/folder_listing.h"
 
 #include <cstring>
 

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "index/folder_queue.h"
 #include "index/index_writer.h"
+#include "indexer/folder_queue.h"
 
 // ReadPos / QueueLength * 100, in double precision, truncated.
 int32_t ProgressPercent(int32_t readPos, int32_t queueLength);

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "index/folder_listing.h"
+#include "indexer/folder_listing.h"
 
 struct QueuedFolder {
     std::string Shown;   // the path the index records, spaces intact

@@ -1,4 +1,4 @@
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 
 #include <atomic>
 #include <memory>
@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "index/index_in_progress.h"
-#include "index/index_progress.h"
 #include "index/index_writer.h"
-#include "index/walk.h"
+#include "indexer/index_progress.h"
+#include "indexer/walk.h"
 #include "platform/listing.h"
 #include "platform/private_file.h"
 
