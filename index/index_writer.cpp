@@ -68,7 +68,7 @@ bool IndexWriter::PutInPlace(const std::string& target) {
 
 bool IndexWriter::Close() {
     const bool written = Finish();
-    File.Close();
+    File.CloseKeeping();
     return written;
 }
 

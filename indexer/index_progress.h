@@ -34,8 +34,8 @@ private:
     void Begin();
     void End();
 
-    std::atomic<uint32_t> Sequence{0};  // odd while a change is under way
-    std::atomic<bool> Shown{false};
+    std::atomic<uint32_t> Sequence{0};   // odd while a change is under way
+    std::atomic<bool> Published{false};  // an entry has been published since Clear
     std::atomic<int32_t> Entries{0};
     std::atomic<int32_t> ReadPos{0};
     std::atomic<int32_t> QueueLength{0};

@@ -36,10 +36,10 @@ FolderWalk::~FolderWalk() {
 int32_t FolderWalk::WalkFolder(const char* folder) {
     QueuedFolder current;
     if (folder != nullptr) {
-        current.Shown = folder;
+        current.Recorded = folder;
         // A root outside ASCII is spelled one way in the index, another on disk.
-        current.OnDisk = DiskPathOf(current.Shown);
-        if (current.OnDisk == current.Shown) current.OnDisk.clear();
+        current.OnDisk = DiskPathOf(current.Recorded);
+        if (current.OnDisk == current.Recorded) current.OnDisk.clear();
         ListFolder(current.DiskPath(), *Listing);
     } else {
         if (BeforeFolder) BeforeFolder();
@@ -57,8 +57,8 @@ QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderLis
                                      const ListedEntry& entry) {
     const char* name = listing.Name(entry);
     QueuedFolder sub;
-    sub.Shown.reserve(folder.Shown.size() + 1 + entry.NameLength);
-    sub.Shown.assign(folder.Shown).append(1, kPathSeparator).append(name, entry.NameLength);
+    sub.Recorded.reserve(folder.Recorded.size() + 1 + entry.NameLength);
+    sub.Recorded.assign(folder.Recorded).append(1, kPathSeparator).append(name, entry.NameLength);
     // Its disk path is kept only where it differs from what the index records.
     if (!folder.OnDisk.empty() || entry.DiskNameLength != 0) {
         sub.OnDisk.assign(folder.DiskPath()).append(1, kPathSeparator);
@@ -83,11 +83,11 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
                                                          : nullptr;
     if (identity != nullptr && !Listed.insert(*identity).second) return false;
 
-    EncodeFolderPart(folder.Shown.data(), folder.Shown.size(), FolderPart);
+    EncodeFolderPart(folder.Recorded.data(), folder.Recorded.size(), FolderPart);
     int32_t entries = Entries;
     const int32_t readPos = ReadPos;
     int32_t queueLength = QueueLength;
-    const bool leaveOut = LeftOut && SamePath(folder.Shown, LeftOutFolder);
+    const bool leaveOut = LeftOut && SamePath(folder.Recorded, LeftOutFolder);
     for (const ListedEntry& entry : listing.Entries) {
         if (leaveOut && !entry.Walked &&
             LeftOut(std::string(listing.Name(entry), entry.NameLength))) {
@@ -107,11 +107,11 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
         // The status shows the subfolder most recently queued; before the
         // first one, the listing pattern.
         if (entry.Walked) {
-            const std::string& path = Found.back().Shown;
+            const std::string& path = Found.back().Recorded;
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength, path.data(),
                                              path.size());
         } else if (&entry == &listing.Entries.front()) {
-            const std::string pattern = folder.Shown + kPathSeparator + '*';
+            const std::string pattern = folder.Recorded + kPathSeparator + '*';
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength, pattern.data(),
                                              pattern.size());
         } else {

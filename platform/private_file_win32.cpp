@@ -94,13 +94,13 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) return false;
     const PlacingSteps& steps = CurrentPlacingSteps();
     if (!steps.FlushData(Handle) || !steps.Rename(Handle, Name, target)) return false;
-    Placed = true;
+    Kept = true;
     return true;
 }
 
 void PrivateFile::Discard() {
     if (!IsOpen()) return;
-    if (!Placed) {
+    if (!Kept) {
         // Marked for deletion through the handle, so the name goes with the close.
         FILE_DISPOSITION_INFO dispose{TRUE};
         SetFileInformationByHandle(AsHandle(Handle), FileDispositionInfo, &dispose, sizeof dispose);
