@@ -4,6 +4,7 @@
 #include "framework/services.h"
 #include "indexer/build_job.h"
 #include "resources/resource.h"
+#include "search/fold.h"
 #include "ui/SearchDlg.h"
 
 CSearchApp SearchApp;
@@ -22,6 +23,8 @@ const MessageMap* CSearchApp::GetMessageMap() const {
 }
 
 bool CSearchApp::InitInstance() {
+    // Names and queries are text of the ANSI code page; learn its lead bytes once.
+    UseAnsiCodePage();
     if (!StartSockets()) {
         ShowResourceMessage(IDS_SOCKETS_INIT_FAILED);
         return false;

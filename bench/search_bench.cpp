@@ -1,10 +1,14 @@
 // Times the search run against the plain step-by-step search, and against rg
 // and grep where they are installed, on one synthetic (or given) index.
 //
-//   search_bench [--lines N] [--index FILE | FILE] [--runs R] [--keep]
+//   search_bench [--lines N] [--index FILE | FILE] [--runs R] [--keep] [--code-page CP]
+//                [--japanese]
 //
 // Without a file it writes a synthetic index of N lines (2,000,000 unless
-// told) to TMPDIR and removes it afterwards unless --keep is given.
+// told) to TMPDIR and removes it afterwards unless --keep is given. With a
+// double-byte code page (932, 936, 949, 950) the search follows its
+// characters. --japanese: the synthetic index has Japanese names (code page
+// 932), and two Japanese queries are timed as well.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,6 +27,7 @@
 #include "bench/search_synthetic_index.h"
 #include "index/index_reader.h"
 #include "search/filters.h"
+#include "search/fold.h"
 #include "search/scan_kernels.h"
 #include "search/search_run.h"
 #include "tests/reference/literal_search.h"
@@ -60,6 +65,13 @@ const Case kCases[] = {
     {"all_limit", "", kTypeAll, kSizeAny, false},
     {"size_600mb", "", kTypeAll, kSize600MB, false},
     {"holiday_picture_1mb", "holiday", kTypePicture, kSize1MB, false},
+};
+
+// On a Japanese index: "photo", and a letter that is the second byte of
+// many characters there (a raw hit that is no match).
+const Case kJapaneseCases[] = {
+    {"photo_ja", "\x8E\xCA\x90\x5E", kTypeAll, kSizeAny, false},
+    {"trail_letter_v", "v", kTypeAll, kSizeAny, false},
 };
 
 double Seconds(std::chrono::steady_clock::duration d) {
@@ -212,6 +224,8 @@ int main(int argc, char** argv) {
     std::string index;
     int runs = 5;
     bool keep = false;
+    unsigned codePage = 1252;
+    bool japanese = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--lines" && i + 1 < argc)
@@ -222,21 +236,28 @@ int main(int argc, char** argv) {
             runs = std::max(1, atoi(argv[++i]));
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--japanese")
+            japanese = true;
+        else if (arg == "--code-page" && i + 1 < argc)
+            codePage = static_cast<unsigned>(atoi(argv[++i]));
         else if (arg[0] != '-' && index.empty())
             index = arg;
         else {
-            fprintf(stderr, "usage: %s [--lines N] [--index FILE | FILE] [--runs R] [--keep]\n",
+            fprintf(stderr,
+                    "usage: %s [--lines N] [--index FILE | FILE] [--runs R] [--keep] "
+                    "[--code-page CP] [--japanese]\n",
                     argv[0]);
             return 2;
         }
     }
+    const bool doubleByte = UseCodePage(codePage);
     const bool generated = index.empty();
     if (generated) {
         const char* tmp = getenv("TMPDIR");
         index = std::string(tmp != nullptr ? tmp : "/tmp") + "/zade_bench_index_" +
                 std::to_string(getpid()) + ".txt";
         const auto start = std::chrono::steady_clock::now();
-        if (!WriteSyntheticIndex(index.c_str(), lines)) {
+        if (!WriteSyntheticIndex(index.c_str(), lines, 2026, japanese)) {
             fprintf(stderr, "cannot write %s\n", index.c_str());
             return 1;
         }
@@ -248,8 +269,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot open %s\n", index.c_str());
         return 1;
     }
-    printf("index %s: %.1f MB, scan level %s, best of %d runs (baseline: best of %d)\n",
-           index.c_str(), fileBytes / 1e6, LevelName(CurrentScanLevel()), runs, std::min(runs, 2));
+    printf(
+        "index %s: %.1f MB, scan level %s, code page %u (%s), best of %d runs (baseline: best "
+        "of %d)\n",
+        index.c_str(), fileBytes / 1e6, LevelName(CurrentScanLevel()), codePage,
+        doubleByte ? "double-byte" : "single-byte", runs, std::min(runs, 2));
 
     // Warm the page cache once so that every contender reads from memory.
     TimeFast(kCases[1], index.c_str(), 1);
@@ -261,7 +285,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> machine;
     bool agree = true;
     long peakFast = 0, peakLiteral = 0;
-    for (const Case& c : kCases) {
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    if (japanese) cases.insert(cases.end(), std::begin(kJapaneseCases), std::end(kJapaneseCases));
+    for (const Case& c : cases) {
         const Timing fast = TimeFast(c, index.c_str(), runs);
         const Timing plain = TimeLiteral(c, index.c_str(), std::min(runs, 2));
         if (fast.Results != plain.Results || fast.Total != plain.Total) {

@@ -4,4 +4,7 @@
 #pragma once
 
 // Writes lines lines to path; false when the file cannot be written.
-bool WriteSyntheticIndex(const char* path, long long lines, unsigned seed = 2026);
+// japanese: the users' folders and files are often named in Japanese (code
+// page 932), mixed with the English names of the system's folders.
+bool WriteSyntheticIndex(const char* path, long long lines, unsigned seed = 2026,
+                         bool japanese = false);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/internal.h"
+#include "search/fold.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ CString ModulePath() {
     }
 }
 
-// Offset of the file name within path.
+// Offset of the file name within path; a separator is a character of its
+// own, never the second byte of a double-byte one.
 size_t FileNameStart(const char* path) {
     size_t start = 0;
-    for (size_t i = 0; path[i]; ++i)
+    for (size_t i = 0; path[i]; i += CharacterLength(path + i))
         if (path[i] == '\\' || path[i] == '/' || path[i] == ':') start = i + 1;
     return start;
 }

@@ -1,4 +1,5 @@
-// FoldName and the three tests against plain reference forms of their rules.
+// FoldName and the three tests against plain reference forms of their rules,
+// on a single-byte or a double-byte code page.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ std::string ReferenceFold(std::string text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     const int type = data[0] % 5;
+    // The quotient picks the code page: single-byte, then 932, 936, 949, 950.
+    static const unsigned kCodePages[] = {1252, 932, 936, 949, 950};
+    UseCodePage(kCodePages[data[0] / 5 % 5]);
     const int sizePosition = data[1] % 5;
     uint32_t entrySize;
     memcpy(&entrySize, data + 2, 4);

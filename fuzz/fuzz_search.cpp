@@ -1,8 +1,10 @@
 // The search run over arbitrary index bytes, held against the plain
 // step-by-step search: any difference in entries, results or total aborts.
 //
-// Input: type, size, limit, block size, scan level, query length, the query,
-// then the index bytes.
+// Input: type, size, limit, block size, scan level and code page, query
+// length, the query, then the index bytes. The fifth byte gives the scan
+// level (its remainder by 3) and the code page (the quotient: single-byte,
+// then 932, 936, 949, 950), whose lead bytes both searches follow.
 #include <unistd.h>
 
 #include <cstdint>
@@ -58,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int limit = data[2] < 200 ? data[2] % 20 : kDefaultResultLimit;
     const size_t blockSize = 1 + data[3] * 37u;
     const ScanLevel level = static_cast<ScanLevel>(data[4] % 3);
+    static const unsigned kCodePages[] = {1252, 932, 936, 949, 950};
+    UseCodePage(kCodePages[data[4] / 3 % 5]);
     const size_t queryLength = data[5] % 12;
     data += 6;
     size -= 6;

@@ -3,6 +3,7 @@
 #include "index/index_line.h"
 #include "platform/listing.h"
 #include "platform/path_form.h"
+#include "search/fold.h"
 
 namespace {
 
@@ -33,15 +34,22 @@ bool FindIn(const std::string& folder, const std::string& component, std::string
     return matches == 1;
 }
 
+// The offset of the first separator character at or after from (which
+// starts a character); the text's size when there is none.
+size_t NextSeparator(const std::string& text, size_t from) {
+    const char* begin = text.c_str();
+    return static_cast<size_t>(FirstSeparator(begin + from, begin + text.size(), kPathSeparator) -
+                               begin);
+}
+
 }  // namespace
 
 bool FindOnDisk(const std::string& recorded, std::string& diskPath) {
-    size_t cut = recorded.find(kPathSeparator);
-    if (cut == std::string::npos) return false;
+    size_t cut = NextSeparator(recorded, 0);
+    if (cut == recorded.size()) return false;
     std::string found = recorded.substr(0, cut);
     while (cut < recorded.size()) {
-        const size_t next = recorded.find(kPathSeparator, cut + 1);
-        const size_t end = next == std::string::npos ? recorded.size() : next;
+        const size_t end = NextSeparator(recorded, cut + 1);
         const std::string component = recorded.substr(cut + 1, end - cut - 1);
         if (component.empty() || component == "." || component == "..") return false;
         std::string diskName;

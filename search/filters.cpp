@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "search/fold.h"
+
 namespace {
 
 // Each list ends with nullptr; the order is the order the endings are tried in.
@@ -61,5 +63,5 @@ bool MatchesType(const char* foldedPath, int typeFilter) {
 
 bool MatchesText(const char* foldedPath, const char* foldedQuery) {
     if (foldedQuery[0] == '*' && foldedQuery[1] == '\0') return true;
-    return strstr(foldedPath, foldedQuery) != nullptr;
+    return FindOnCharacter(foldedPath, foldedQuery) != nullptr;
 }

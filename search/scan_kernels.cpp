@@ -108,11 +108,13 @@ bool BuildQueryPattern(const char* foldedQuery, QueryPattern& pattern) {
     for (size_t j = 0; j < length; ++j) {
         const unsigned char c = static_cast<unsigned char>(foldedQuery[j]);
         // A path decodes the mark to a space, is folded, and holds no byte
-        // that ends its field; a query space stands for the mark alone.
-        const bool inPaths = c != static_cast<unsigned char>(kPathSpaceMark) && FoldByte(c) == c &&
-                             (c == ' ' || !EndsPathField(c));
+        // that ends its field; a query space stands for the mark alone. On a
+        // double-byte page a capital may be a trail byte, which stays.
+        const bool folded = FoldByte(c) == c;
+        const bool inPaths = c != static_cast<unsigned char>(kPathSpaceMark) &&
+                             (folded || DoubleByteText) && (c == ' ' || !EndsPathField(c));
         if (!inPaths) return false;
-        pattern.Or[j] = c == ' ' ? 0 : kRawBits.Or[c];
+        pattern.Or[j] = c == ' ' || !folded ? 0 : kRawBits.Or[c];
         pattern.Target[j] = c == ' ' ? static_cast<unsigned char>(kPathSpaceMark) : c;
     }
     size_t first = 0;

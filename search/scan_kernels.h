@@ -19,8 +19,10 @@ struct QueryPattern {
 };
 
 // Fills pattern for a folded, non-empty query; false when no folded path can
-// ever hold the query (it holds '?', other white space than ' ', or a
-// capital that folding removes).
+// ever hold the query (it holds '?', other white space than ' ', or, on a
+// single-byte code page, a capital that folding removes). On a double-byte
+// page the pattern finds every line that may match and some that do not:
+// the lines it hands on are tested in full.
 bool BuildQueryPattern(const char* foldedQuery, QueryPattern& pattern);
 
 // The first position in [from, end) where the whole pattern stands for the

@@ -39,6 +39,9 @@ inline bool PlainSize(const char* line, const char* end, uint32_t& size) {
 // Lines are walked in chunks whose newline offsets fit a fixed table.
 constexpr size_t kNewlineChunk = 16 * 1024;
 
+// kDoubleByte: the names are text of a double-byte code page, whose lines
+// holding a byte from 0x80 are folded and matched character by character.
+template <bool kDoubleByte>
 class Pass {
 public:
     Pass(SearchView& view, const char* foldedQuery, int typeFilter, int sizeFilter, int limit)
@@ -205,6 +208,8 @@ private:
             memcpy(Folded, Entry.Path, length + 1);
             FoldName(Folded);
             length = strlen(Folded);
+        } else if constexpr (kDoubleByte) {
+            RefoldCharacters(length);
         }
         if (!MatchesSize(Entry.Size, SizeFilter)) return false;
         if (!MatchesTypeEnding(Folded, length, TypeFilter)) return false;
@@ -212,6 +217,17 @@ private:
         View.AddFoundEntry(Folded, Entry.Path);
         ++Counts.Results;
         return true;
+    }
+
+    // The decode folded byte by byte; a name with a byte from 0x80 may hold
+    // double-byte characters, and is folded again from its recorded form.
+    void RefoldCharacters(size_t length) {
+        size_t i = 0;
+        while (i < length && static_cast<unsigned char>(Entry.Path[i]) < 0x80) ++i;
+        if (i == length) return;
+        // The bytes before are single-byte characters, already folded.
+        memcpy(Folded + i, Entry.Path + i, length - i);
+        FoldCharacters(Folded + i, length - i);
     }
 
     // A line in the usual form, read straight into the entry and folded on
@@ -253,6 +269,12 @@ private:
 
 SearchCounts SearchIndex(IndexReader& reader, SearchView& view, const char* foldedQuery,
                          int typeFilter, int sizeFilter, int resultLimit) {
-    std::unique_ptr<Pass> pass(new Pass(view, foldedQuery, typeFilter, sizeFilter, resultLimit));
+    if (DoubleByteText) {
+        std::unique_ptr<Pass<true>> pass(
+            new Pass<true>(view, foldedQuery, typeFilter, sizeFilter, resultLimit));
+        return pass->Run(reader);
+    }
+    std::unique_ptr<Pass<false>> pass(
+        new Pass<false>(view, foldedQuery, typeFilter, sizeFilter, resultLimit));
     return pass->Run(reader);
 }

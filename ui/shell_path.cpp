@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "search/fold.h"
+
 namespace {
 
 bool IsDriveStart(const char* path) {
@@ -19,10 +21,8 @@ bool IsLocalFolderPath(const char* path) {
 }
 
 void CutAtLastBackslash(char* path) {
-    for (size_t i = std::strlen(path); i >= 1; --i) {
-        if (path[i] == '\\') {
-            path[i] = '\0';
-            return;
-        }
-    }
+    // Only a backslash of its own, never the second byte of a character.
+    const char* end = path + std::strlen(path);
+    char* cut = const_cast<char*>(LastSeparator(path, end, '\\'));
+    if (cut != end && cut != path) *cut = '\0';
 }

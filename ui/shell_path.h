@@ -12,6 +12,7 @@ bool IsLocalDrivePath(const char* path);
 // drive such as "c:" (what an entry in a drive's root is cut to).
 bool IsLocalFolderPath(const char* path);
 
-// Ends path at its last backslash, looking from its end down to position 1
-// (position 0 is never cut); a path without one stays whole.
+// Ends path at its last backslash character, unless that is at position 0
+// (never cut); a path without one stays whole. The second byte of a
+// double-byte character is never taken for a backslash.
 void CutAtLastBackslash(char* path);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_form.h"
+#include "tests/support/code_page.h"
 #include "tests/support/fake_listing.h"
 #include "tests/support/test_files.h"
 
@@ -69,5 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"EmptyComponent", "c:\\\\x", nullptr}, FindCase{"NoRoot", "x", nullptr},
         FindCase{"CaseCounts", "c:\\my files\\Read Me.txt", nullptr}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.Name); });
+
+// Recorded names of the Japanese code page whose second bytes are 0x5C: the
+// path splits only at separator characters.
+TEST(FindOnDisk, SplitsOnlyAtSeparatorCharacters) {
+    CodePageScope page(932);
+    FakeListing listing;
+    const std::string table = "\x95\x5C", software = "\x83\x5C\x83\x74\x83\x67";
+    listing.Folders["c:"] = {{F::Folder(table, "hyou"), F::Folder("\x95")}};
+    listing.Folders[Sep("c:\\hyou")] = F::Listed({F::Folder(software, "sofuto")});
+    listing.Folders[Sep("c:\\hyou\\sofuto")] = F::Listed({F::File(table + ".txt", 1)});
+    listing.Folders[Sep("c:\\hyou\\sofuto")].Entries.back().DiskName = "hyou.txt";
+    const std::string s(1, kPathSeparator);
+    std::string found;
+    ASSERT_TRUE(FindOnDisk("c:" + s + table + s + software + s + table + ".txt", found));
+    EXPECT_EQ(found, Sep("c:\\hyou\\sofuto\\hyou.txt"));
+}
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/fold.h"
+
 namespace {
 
 const char kCapitals[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC4\xD6\xC5";
@@ -19,6 +21,14 @@ void LiteralFold(char* text) {
     }
     for (size_t i = 0; i < n; ++i) {
         const char c = text[i];
+        if (DoubleByteText) {
+            // A lead byte and the byte after it are one character, left as it is.
+            if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n)
+                ++i;
+            else if (c >= 'A' && c <= 'Z')
+                text[i] = static_cast<char>(c - 'A' + 'a');
+            continue;
+        }
         if (c >= 'A' && c <= 'Z')
             text[i] = static_cast<char>(c - 'A' + 'a');
         else if (c == kCapitals[26] || c == kCapitals[27] || c == kCapitals[28])
@@ -59,7 +69,15 @@ bool LiteralType(const char* path, int typeFilter) {
 }
 
 bool LiteralText(const char* path, const char* query) {
-    return strcmp(query, "*") == 0 || strstr(path, query) != nullptr;
+    if (strcmp(query, "*") == 0) return true;
+    if (!DoubleByteText) return strstr(path, query) != nullptr;
+    // Only at the start of a character.
+    const size_t length = strlen(path);
+    for (size_t i = 0; i <= length; ++i) {
+        if (strncmp(path + i, query, strlen(query)) == 0) return true;
+        if (IsLeadByte(static_cast<unsigned char>(path[i])) && path[i + 1] != '\0') ++i;
+    }
+    return false;
 }
 
 char* LiteralReadLine(char* line, int size, FILE* file, int* length) {

@@ -1,6 +1,7 @@
 // A search run written step by step the plain way: a text-mode line read into
 // 4,000 bytes, sscanf "%x %s", byte-by-byte folding and plain tests, sharing
-// no code with the search library. It is the yardstick the fast pass is timed
+// no code with the search library but the choice of code page (its lead
+// bytes), which it follows character by character. It is the yardstick the fast pass is timed
 // against and the reference it must agree with.
 #pragma once
 

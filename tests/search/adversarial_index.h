@@ -103,3 +103,67 @@ inline std::string AdversarialIndex(std::mt19937& random, size_t lineCount, bool
     }
     return bytes;
 }
+
+// Names of a double-byte code page (932, 936, 949 or 950) mixed with ASCII:
+// real words of the page, and random characters whose trail byte is often
+// 'A'-'Z', '\\', '?' neighbours or a Latin-1 capital of the single-byte
+// fold; lone lead bytes before a trim character or the line's end.
+inline std::string DoubleByteIndex(std::mt19937& random, size_t lineCount, unsigned codePage) {
+    static const char* const japanese[] = {"\x83\x41\x83\x43\x83\x58",  // ice
+                                           "\x83\x4A\x83\x81\x83\x89",  // camera
+                                           "\x83\x65\x83\x58\x83\x67",  // test
+                                           "\x95\x5C\x8C\x76\x8E\x5A",  // spreadsheet
+                                           "\x82\xC4\x82\xAA\x82\xDD",  // letter
+                                           "\xC4\xD7\xCD\xDE\xD9",      // half-width "travel"
+                                           "\x83\x5C\x83\x74\x83\x67",  // software
+                                           "\x83\x66\x81\x5B\x83\x5E",  // data
+                                           "\x8E\xCA\x90\x5E",          // photo
+                                           "\x94\x5C\x97\xCD",          // ability
+                                           "\x82\xE4"};                 // yu
+    static const char* const chinese[] = {
+        "\xD6\xD0\xCE\xC4", "\xB5\xC4",         "\xD0\xC2\xBD\xA8\xCE\xC4\xBC\xFE\xBC\xD0",
+        "\xCE\xE4",         "\xD7\xC0\xC3\xE6", "\x81\x5C",
+        "\xCD\xBC\xC6\xAC"};
+    static const char* const korean[] = {"\xB9\xD9\xC5\xC1?\xC8\xAD\xB8\xE9",
+                                         "\xC4\xC4\xC7\xBB\xC5\xCD", "\xB9\xAE\xBC\xAD",
+                                         "\xBB\xE7\xC1\xF8", "\x81\x41\x81\x5A"};
+    static const char* const ascii[] = {"Holiday", "README", "a",    "AxB",
+                                        "v",       "Z",      "data", "My?Files"};
+    static const char* const endings[] = {".jpg", ".JPG", ".txt", ".zip", "", ".", "-", ".-"};
+    static const unsigned char trails[] = {'A',  'Z',  'V',  'X',  0x5C, 0x40, 0x7E, 0x80,
+                                           0xC4, 0xC5, 0xD6, 0xE4, 0xFC, 0xFE, 'a',  'z'};
+    const bool japaneseLeads = codePage == 932;
+    auto pick = [&](auto& table) { return table[random() % (sizeof table / sizeof table[0])]; };
+    auto word = [&]() -> std::string {
+        const unsigned kind = random() % 6;
+        if (kind == 0) return pick(ascii);
+        if (kind == 1) {  // random characters
+            std::string w;
+            for (unsigned n = 1 + random() % 3; n > 0; --n) {
+                const unsigned lead =
+                    japaneseLeads ? (random() % 2 ? 0x81 + random() % 31 : 0xE0 + random() % 29)
+                                  : 0x81 + random() % 126;
+                w += static_cast<char>(lead);
+                w += static_cast<char>(pick(trails));
+            }
+            return w;
+        }
+        if (codePage == 932) return pick(japanese);
+        if (codePage == 949) return pick(korean);
+        return pick(chinese);
+    };
+    std::string bytes;
+    for (size_t n = 0; n < lineCount; ++n) {
+        char size[16];
+        snprintf(size, sizeof size, "%.8x", static_cast<unsigned>(random()));
+        std::string p = random() % 4 == 0 ? "D:" : "d:";
+        for (unsigned depth = 1 + random() % 4; depth > 0; --depth) {
+            p += '\\';
+            for (unsigned parts = 1 + random() % 3; parts > 0; --parts) p += word();
+        }
+        if (random() % 8 == 0) p += static_cast<char>(japaneseLeads ? 0x95 : 0xCE);  // a lone lead
+        p += pick(endings);
+        bytes += std::string(size) + " " + p + (random() % 3 ? "\r\n" : "\n");
+    }
+    return bytes;
+}

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "search/scan_kernels.h"
 #include "search/search_run.h"
 #include "tests/reference/literal_search.h"
 #include "tests/search/adversarial_index.h"
+#include "tests/support/code_page.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/temp_index.h"
 
@@ -125,6 +128,61 @@ TEST_P(DifferentialTest, IndexOverSeveralBlocks) {
         ASSERT_TRUE(SameRun(index.c_str(), query, 1, 0, 500));
     }
 }
+
+// Double-byte names: the pass folds and matches them only as the plain
+// search does, on every CPU level and code page, for queries cut from the
+// index itself (many start inside a character) and for letters that are
+// trail bytes there.
+class DoubleByteDifferentialTest
+    : public ::testing::TestWithParam<std::tuple<unsigned, ScanLevel>> {
+protected:
+    void SetUp() override {
+        if (!ScanLevelSupported(std::get<1>(GetParam()))) GTEST_SKIP() << "CPU lacks this level";
+        Saved = CurrentScanLevel();
+        ForceScanLevel(std::get<1>(GetParam()));
+    }
+    void TearDown() override {
+        if (ScanLevelSupported(std::get<1>(GetParam()))) ForceScanLevel(Saved);
+    }
+    ScanLevel Saved = ScanLevel::kScalar;
+};
+
+TEST_P(DoubleByteDifferentialTest, AgreesOnDoubleByteNames) {
+    const unsigned codePage = std::get<0>(GetParam());
+    CodePageScope page(codePage);
+    std::mt19937 random(codePage + static_cast<unsigned>(std::get<1>(GetParam())));
+    for (int round = 0; round < 3; ++round) {
+        TempIndex index;
+        const std::string bytes = DoubleByteIndex(random, round == 2 ? 6000 : 400, codePage);
+        index.Write(bytes);
+        std::vector<std::string> queries = {"a",        "v",        "z",    "x",    "\\",
+                                            "\\d",      "data",     "",     ".jpg", "\x83\x41",
+                                            "\x82\xE4", "\xCE\xE4", "\xC4", "\xE4", "\xC4\xC4",
+                                            "A",        "\x5C\x8C"};
+        for (int n = 0; n < 40; ++n) {
+            const size_t at = 9 + random() % (bytes.size() - 20);
+            std::string cut = bytes.substr(at, 1 + random() % 4);
+            cut = cut.substr(0, cut.find_first_of("\r\n"));
+            if (!cut.empty()) queries.push_back(cut);
+        }
+        for (const std::string& query : queries) {
+            ASSERT_TRUE(SameRun(index.c_str(), query, 0, 0, kDefaultResultLimit))
+                << "code page " << codePage << " round " << round;
+            ASSERT_TRUE(SameRun(index.c_str(), query, static_cast<int>(random() % 5),
+                                static_cast<int>(random() % 5),
+                                1 + static_cast<int>(random() % 60)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, DoubleByteDifferentialTest,
+                         ::testing::Combine(::testing::Values(932u, 936u, 949u, 950u),
+                                            ::testing::Values(ScanLevel::kScalar, ScanLevel::kSse2,
+                                                              ScanLevel::kAvx2)),
+                         [](const auto& info) {
+                             return "Cp" + std::to_string(std::get<0>(info.param)) +
+                                    LevelName(std::get<1>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Levels, DifferentialTest,
                          ::testing::Values(ScanLevel::kScalar, ScanLevel::kSse2, ScanLevel::kAvx2),

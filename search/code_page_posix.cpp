@@ -1,0 +1,6 @@
+#include "search/fold.h"
+
+// No ANSI code page here: names are taken byte by byte.
+void UseAnsiCodePage() {
+    UseLeadByteRanges(nullptr, 0);
+}
