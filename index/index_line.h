@@ -22,8 +22,16 @@ constexpr uint32_t IndexedSize(uint64_t size) {
     return size > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(size);
 }
 
-// The byte that stands for a space in the path field.
+// The byte that stands for a space in the path field: the writer marks each
+// space so that the reader's "%s" takes the path whole, and the reader turns
+// each mark back into a space.
 inline constexpr char kPathSpaceMark = '?';
+constexpr char MarkSpace(char c) {
+    return c == ' ' ? kPathSpaceMark : c;
+}
+constexpr char UnmarkSpace(char c) {
+    return c == kPathSpaceMark ? ' ' : c;
+}
 
 // White space of the C locale, which "%x %s" skips before each field.
 constexpr bool IsFieldSpace(unsigned char c) {

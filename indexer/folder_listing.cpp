@@ -44,11 +44,8 @@ void FolderListing::Clear() {
 void ListFolder(const std::string& diskPath, FolderListing& out) {
     out.Clear();
     try {
-        std::string pattern = diskPath;
-        pattern += kPathSeparator;
-        pattern += '*';
         ZadeFindData data;
-        ZadeListingHandle listing(ZadeFirstFileA(pattern.c_str(), &data));
+        ZadeListingHandle listing(ZadeFirstFileA(ListingPattern(diskPath).c_str(), &data));
         if (!listing) return;
         out.Started = true;
         out.Identified = ZadeIdentify(listing.get(), &out.Identity);

@@ -111,7 +111,7 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength, path.data(),
                                              path.size());
         } else if (&entry == &listing.Entries.front()) {
-            const std::string pattern = folder.Recorded + kPathSeparator + '*';
+            const std::string pattern = ListingPattern(folder.Recorded);
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength, pattern.data(),
                                              pattern.size());
         } else {

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/path_form.h"
+
 inline constexpr uint32_t kAttrHidden = 0x02;
 inline constexpr uint32_t kAttrFolder = 0x10;
 inline constexpr uint32_t kAttrReparsePoint = 0x400;
@@ -68,6 +70,22 @@ inline bool IsFolderToWalk(const ZadeFindData& data) {
 }
 
 struct ZadeListing;  // opaque, owned by the service that made it
+
+// The pattern that lists folder: its path, the separator and '*'.
+inline std::string ListingPattern(const std::string& folder) {
+    std::string pattern;
+    pattern.reserve(folder.size() + 2);
+    pattern.append(folder).append(1, kPathSeparator).append(1, '*');
+    return pattern;
+}
+// The length of the folder path a pattern of that form lists; false for
+// a pattern of any other form.
+inline bool ListedFolderLength(const char* pattern, size_t length, size_t& folderLength) {
+    if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != kPathSeparator)
+        return false;
+    folderLength = length - 2;
+    return true;
+}
 
 struct ListingService {
     // pattern is a folder's disk path followed by the separator and '*'.

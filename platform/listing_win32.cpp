@@ -97,9 +97,8 @@ ZadeListing* First(const char* pattern, ZadeFindData* data) {
     // A drive without a medium fails quietly instead of asking the user.
     static const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     (void)previous;
-    size_t length = std::strlen(pattern);
-    if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != '\\') return nullptr;
-    length -= 2;
+    size_t length;
+    if (!ListedFolderLength(pattern, std::strlen(pattern), length)) return nullptr;
     if (length == 2 && pattern[1] == ':') ReloadWineMounts();  // each drive sees the mounts anew
     auto* listing =
         new ZadeListing{INVALID_HANDLE_VALUE,

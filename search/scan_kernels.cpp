@@ -115,7 +115,7 @@ bool BuildQueryPattern(const char* foldedQuery, QueryPattern& pattern) {
                              (folded || DoubleByteText) && (c == ' ' || !EndsPathField(c));
         if (!inPaths) return false;
         pattern.Or[j] = c == ' ' || !folded ? 0 : kRawBits.Or[c];
-        pattern.Target[j] = c == ' ' ? static_cast<unsigned char>(kPathSpaceMark) : c;
+        pattern.Target[j] = static_cast<unsigned char>(MarkSpace(static_cast<char>(c)));
     }
     size_t first = 0;
     for (size_t j = 1; j < length; ++j)

@@ -19,14 +19,6 @@ const char kWebPageAddress[] = "http://www.ostrelzade.example/";
 
 namespace {
 
-std::wstring AnsiToWide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
-    return wide;
-}
-
 // An entry of the real system folder under WoW64 is asked for in the form
 // its shell request needs; false for every other path.
 bool OpenInSystemFolder(const std::wstring& path) {
