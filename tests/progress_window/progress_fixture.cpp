@@ -36,11 +36,6 @@ void ProgressWindowTest::TearDown() {
     EXPECT_TRUE(Messages.empty()) << "the window showed a message box: " << Messages.front();
 }
 
-bool ProgressWindowTest::WaitForIdleBuild() {
-    for (int i = 0; i < 2000 && IndexBuilds().Running(); ++i) Sleep(10);
-    return !IndexBuilds().Running();
-}
-
 std::string ProgressWindowTest::ReadFile(const std::string& path) {
     return ReadWholeFile(path);
 }

@@ -20,6 +20,7 @@
 #include "search/search_run.h"
 #include "tests/search/adversarial_index.h"
 #include "tests/support/recording_view.h"
+#include "tests/support/summary_text.h"
 #include "tests/support/temp_index.h"
 
 namespace {
@@ -62,12 +63,6 @@ struct Outcome {
     std::string Summary;
 };
 
-std::string Summary(int results, int total) {
-    char text[128];
-    snprintf(text, sizeof text, kSummaryFormat, results, total);
-    return text;
-}
-
 // The search run's loop over bytes that come from the failing source.
 Outcome SearchFailingSource(const std::string& delivered, size_t readSize, size_t blockSize,
                             const std::string& query, int& readsAfterError) {
@@ -80,7 +75,7 @@ Outcome SearchFailingSource(const std::string& delivered, size_t readSize, size_
     RecordingView view;
     const SearchCounts counts =
         SearchIndex(reader, view, folded.c_str(), kTypeAll, kSizeAny, kDefaultResultLimit);
-    return {view.Shown, Summary(counts.Results, static_cast<int>(counts.Total))};
+    return {view.Shown, SummaryText(counts.Results, static_cast<int>(counts.Total))};
 }
 
 // The whole search over a file that holds just these bytes.
@@ -115,7 +110,7 @@ TEST_P(ReadErrorTest, EndsTheSearchAfterWhatCameBefore) {
         const Outcome outcome =
             SearchFailingSource(c.Delivered, readSize, kReadBlockSize, c.Query, readsAfterError);
         EXPECT_EQ(outcome.Shown, c.Shown) << "reads of " << readSize;
-        EXPECT_EQ(outcome.Summary, Summary(static_cast<int>(c.Shown.size()), c.Total))
+        EXPECT_EQ(outcome.Summary, SummaryText(static_cast<int>(c.Shown.size()), c.Total))
             << "reads of " << readSize;
         EXPECT_EQ(readsAfterError, 0) << "reads of " << readSize;
     }
