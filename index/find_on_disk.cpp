@@ -59,3 +59,14 @@ bool FindOnDisk(const std::string& recorded, std::string& diskPath) {
     diskPath = found;
     return true;
 }
+
+bool ResolveOnDisk(const std::string& recorded, std::string& path, PathSpelling& spelling) {
+    if (PathExists(recorded.c_str())) {
+        path = recorded;
+        spelling = PathSpelling::kRecorded;
+        return true;
+    }
+    if (!FindOnDisk(recorded, path)) return false;
+    spelling = PathSpelling::kDisk;
+    return true;
+}

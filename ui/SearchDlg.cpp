@@ -197,16 +197,13 @@ void CSearchDlg::OnOpenFolder() {
 }
 
 void CSearchDlg::OpenOnDisk(const std::string& recorded) {
-    // A name the code page could not spell was recorded with '?' or a
-    // best-fit letter: the path then names nothing, and the entry is found
-    // on disk name by name, where exactly one name fits at every step.
-    if (PathExists(recorded.c_str())) {
-        if (!OpenInSystemFolder(AnsiToWide(recorded))) ShellOpen(recorded.c_str());
-        return;
-    }
-    std::string onDisk;
-    if (FindOnDisk(recorded, onDisk)) {
-        const std::wstring wide = DiskToWide(onDisk.data(), onDisk.size());
+    std::string path;
+    PathSpelling spelling;
+    if (!ResolveOnDisk(recorded, path, spelling)) return;
+    if (spelling == PathSpelling::kRecorded) {
+        if (!OpenInSystemFolder(AnsiToWide(path))) ShellOpen(path.c_str());
+    } else {
+        const std::wstring wide = DiskToWide(path.data(), path.size());
         if (!OpenInSystemFolder(wide)) ShellOpenWide(wide.c_str());
     }
 }
