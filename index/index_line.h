@@ -5,6 +5,12 @@
 // every space turned into '?', so that the path holds no white space. The
 // reader turns every '?' back into a space. No header, no count, no trailer:
 // a file of zero bytes is a valid, empty index.
+//
+// How it works: the build's worker writes the file through IndexWriter into
+// a file of its own that takes the index's place when complete; a search, on
+// the window's thread, reads it through IndexReader while a build may replace
+// it; the search window finds an entry the file names on disk again with
+// ResolveOnDisk (find_on_disk.h). This header is the format both sides share.
 #pragma once
 
 #include <cstddef>
