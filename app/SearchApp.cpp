@@ -4,7 +4,7 @@
 #include "framework/services.h"
 #include "indexer/build_job.h"
 #include "resources/resource.h"
-#include "search/fold.h"
+#include "platform/code_page.h"
 #include "ui/SearchDlg.h"
 
 CSearchApp SearchApp;

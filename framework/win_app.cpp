@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/internal.h"
-#include "search/fold.h"
+#include "platform/code_page.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "index/index_line.h"
 #include "platform/listing.h"
 #include "platform/path_form.h"
-#include "search/fold.h"
+#include "platform/code_page.h"
 
 namespace {
 

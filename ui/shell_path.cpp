@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/fold.h"
+#include "platform/code_page.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ for round in 1 2 3; do
     wait $first || fail "the first of two builds"
     wait $second || fail "the second of two builds"
     lines=$(tr -d '\r' < "$out/index.txt" | wc -l)
-    broken=$(tr -d '\r' < "$out/index.txt" | grep -cv '^[0-9a-f]\{8\} z:\\[^ ]*$' || true)
+    broken=$(tr -d '\r' < "$out/index.txt" | LC_ALL=C grep -cv '^[0-9a-f]\{8\} z:\\[^ ]*$' || true)
     repeated=$(tr -d '\r' < "$out/index.txt" | sort | uniq -d | wc -l)
     stable=$(tr -d '\r' < "$out/index.txt" | grep -c 'folder?[0-9]*\\file?2$' || true)
     if [ "$broken" = 0 ] && [ "$repeated" = 0 ] && [ "$stable" = 600 ] && [ "$lines" -ge 2401 ]; then

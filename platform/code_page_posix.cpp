@@ -1,4 +1,4 @@
-#include "search/fold.h"
+#include "platform/code_page.h"
 
 // No ANSI code page here: names are taken byte by byte.
 void UseAnsiCodePage() {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "search/fold.h"
+#include "platform/code_page.h"
 
 void UseAnsiCodePage() {
     CPINFO info;
