@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/error_mode_win32.h"
 #include "platform/listing.h"
 #include "platform/system_folder_win32.h"
 #include "platform/wide_text_win32.h"
@@ -94,9 +95,9 @@ void Describe(ZadeListing* listing, const WIN32_FIND_DATAW& found, ZadeFindData*
 }
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
-    // A drive without a medium fails quietly instead of asking the user.
-    static const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    (void)previous;
+    // Where the program did not set it at its start (tests, benchmarks).
+    static const bool quiet = (QuietDriveErrors(), true);
+    (void)quiet;
     size_t length;
     if (!ListedFolderLength(pattern, std::strlen(pattern), length)) return nullptr;
     if (length == 2 && pattern[1] == ':') ReloadWineMounts();  // each drive sees the mounts anew
