@@ -2,7 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "framework/services.h"
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "resources/resource.h"
 #include "platform/code_page.h"
 #include "ui/SearchDlg.h"
@@ -39,7 +39,7 @@ bool CSearchApp::InitInstance() {
     MainWindow = nullptr;
     // A build still running ends now, leaving the index as it was, rather
     // than be cut off by the process end (which it would also survive).
-    StopIndexBuild(kBuildStopWait);
+    IndexBuilds().Stop(kBuildStopWait);
     return false;
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 
 namespace {
@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
         bareEntries = BareWalk(root);
         bare = std::min(bare, Seconds(start));
 
-        ClaimIndexBuild();
-        ResetIndexProgress();
+        IndexBuilds().Claim();
         start = std::chrono::steady_clock::now();
         std::thread worker([&] { BuildIndexInto(index); });
         worker.join();

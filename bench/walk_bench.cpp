@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "platform/private_file.h"
 
 namespace {
@@ -76,8 +76,7 @@ bool TimedFolderFlush(const std::string& folder) {
 
 double TimeBuild(const char* folder, const char* out) {
     FlushSeconds = 0;
-    ClaimIndexBuild();
-    ResetIndexProgress();
+    IndexBuilds().Claim();
     auto start = std::chrono::steady_clock::now();
     std::thread worker([&] { BuildFolderIndex(folder, out); });
     worker.join();

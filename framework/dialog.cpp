@@ -33,11 +33,6 @@ HWND MainWindowHandle() {
 
 }  // namespace
 
-HWND& DialogAskingForHelp() {
-    static HWND dialog = nullptr;
-    return dialog;
-}
-
 const MessageMap* CDialog::ThisMessageMap() {
     static constexpr MessageMapEntry entries[] = {
         MapMenuCommand<&CDialog::OnOK>(IDOK),
@@ -192,7 +187,7 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!handled && message == WM_HELP) {
         // The help topic is that of the dialog holding the focus; when this
         // thread holds none (another program is in front), this dialog's.
-        DialogAskingForHelp() = Hwnd;
+        if (CWinApp* app = CWinApp::Current()) app->NoteHelpAskedBy(Hwnd);
         HWND target = MainWindowHandle();
         CWnd(target ? target : Hwnd).Send(WM_COMMAND, ID_HELP);
         handled = true;

@@ -9,7 +9,7 @@ DWORD CWinApp::HelpTopicOfFocus() const {
     for (HWND window = ::GetFocus(); window; window = ::GetParent(window))
         if (CDialog* dialog = CDialog::FromHandle(window))
             return kHelpTopicBase + dialog->GetTemplateId();
-    if (CDialog* asking = CDialog::FromHandle(DialogAskingForHelp()))
+    if (CDialog* asking = CDialog::FromHandle(HelpAskedBy))
         return kHelpTopicBase + asking->GetTemplateId();
     if (auto* main = dynamic_cast<CDialog*>(MainWindow))
         return kHelpTopicBase + main->GetTemplateId();
@@ -18,7 +18,7 @@ DWORD CWinApp::HelpTopicOfFocus() const {
 
 void CWinApp::OnHelp() {
     const DWORD topic = HelpTopicOfFocus();
-    DialogAskingForHelp() = nullptr;
+    HelpAskedBy = nullptr;
     HWND owner = MainWindow ? MainWindow->Handle() : nullptr;
     if (!RequestHelp(owner, HelpFilePath(), HELP_CONTEXT, topic))
         ShowMessageBox("Failed to launch help.");

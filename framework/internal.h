@@ -7,9 +7,5 @@
 // Registers the common control classes once per process (win_app.cpp).
 void RegisterCommonControls();
 
-// The dialog that last turned WM_HELP into ID_HELP, for the help topic when
-// this thread holds no focus; cleared once help was asked for (dialog.cpp).
-HWND& DialogAskingForHelp();
-
 // The help engine, or the test's replacement for it (services.cpp).
 bool RequestHelp(HWND owner, const char* helpFile, UINT command, ULONG_PTR data);

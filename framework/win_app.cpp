@@ -6,6 +6,7 @@
 
 #include "framework/internal.h"
 #include "platform/code_page.h"
+#include "platform/error_mode_win32.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void RegisterCommonControls() {
 
 void InitFrameworkServices() {
     // A drive without a medium must not raise a system prompt while it is listed.
-    ::SetErrorMode(SEM_FAILCRITICALERRORS);
+    QuietDriveErrors();
     RegisterCommonControls();
 }
 

@@ -52,6 +52,9 @@ public:
     // focus; without focus in this thread, of the dialog that received
     // WM_HELP, else of the main window; 0 when none is a dialog of ours.
     DWORD HelpTopicOfFocus() const;
+    // A dialog that turned WM_HELP into ID_HELP names itself here, for the
+    // topic when this thread holds no focus; OnHelp forgets it.
+    void NoteHelpAskedBy(HWND dialog) { HelpAskedBy = dialog; }
 
     const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
     static const MessageMap* ThisMessageMap();
@@ -61,6 +64,7 @@ public:
 private:
     CString Name;
     mutable CString HelpPath;
+    HWND HelpAskedBy = nullptr;
 };
 
 // The application object's name; without one, the executable's file name

@@ -12,8 +12,7 @@ bool ReadsAs(const char* name, const std::string& component) {
     size_t i = 0;
     for (; name[i] != '\0'; ++i) {
         if (i >= component.size()) return false;
-        const char c = name[i] == kPathSpaceMark ? ' ' : name[i];
-        if (c != component[i]) return false;
+        if (UnmarkSpace(name[i]) != component[i]) return false;
     }
     return i == component.size();
 }
@@ -21,8 +20,7 @@ bool ReadsAs(const char* name, const std::string& component) {
 // The disk name of the one entry of folder that reads as component.
 bool FindIn(const std::string& folder, const std::string& component, std::string& diskName) {
     ZadeFindData data;
-    const std::string pattern = folder + kPathSeparator + '*';
-    ZadeListingHandle listing(ZadeFirstFileA(pattern.c_str(), &data));
+    ZadeListingHandle listing(ZadeFirstFileA(ListingPattern(folder).c_str(), &data));
     if (!listing) return false;
     int matches = 0;
     do {
@@ -59,5 +57,16 @@ bool FindOnDisk(const std::string& recorded, std::string& diskPath) {
         cut = end;
     }
     diskPath = found;
+    return true;
+}
+
+bool ResolveOnDisk(const std::string& recorded, std::string& path, PathSpelling& spelling) {
+    if (PathExists(recorded.c_str())) {
+        path = recorded;
+        spelling = PathSpelling::kRecorded;
+        return true;
+    }
+    if (!FindOnDisk(recorded, path)) return false;
+    spelling = PathSpelling::kDisk;
     return true;
 }

@@ -19,8 +19,7 @@ inline const char kHexDigits[] = "0123456789abcdef";
 void EncodeFolderPart(const char* folder, size_t length, std::string& out) {
     out.resize(length + 2);
     out[0] = ' ';
-    // Spaces are marked so that the reader's "%s" takes the path whole.
-    for (size_t i = 0; i < length; ++i) out[1 + i] = folder[i] == ' ' ? kPathSpaceMark : folder[i];
+    for (size_t i = 0; i < length; ++i) out[1 + i] = MarkSpace(folder[i]);
     out[1 + length] = kPathSeparator;
 }
 
@@ -31,7 +30,7 @@ size_t FormatEntryLine(uint32_t size, const std::string& folderPart, const char*
         *p++ = kHexDigits[(size >> shift) & 0xF];
     std::memcpy(p, folderPart.data(), folderPart.size());
     p += folderPart.size();
-    for (size_t i = 0; i < nameLength; ++i) p[i] = name[i] == ' ' ? kPathSpaceMark : name[i];
+    for (size_t i = 0; i < nameLength; ++i) p[i] = MarkSpace(name[i]);
     p += nameLength;
     *p++ = '\r';
     *p++ = '\n';
@@ -90,7 +89,7 @@ bool ParseIndexLine(const char* line, size_t length, IndexEntry& entry, size_t* 
     size_t n = 0;
     while (!EndsPathField(at(p)) && n < kEntryPathSize - 1) {
         const char c = static_cast<char>(*p++);
-        entry.Path[n++] = c == kPathSpaceMark ? ' ' : c;
+        entry.Path[n++] = UnmarkSpace(c);
     }
     entry.Path[n] = '\0';
     if (pathLength != nullptr) *pathLength = n;

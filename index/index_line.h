@@ -5,6 +5,12 @@
 // every space turned into '?', so that the path holds no white space. The
 // reader turns every '?' back into a space. No header, no count, no trailer:
 // a file of zero bytes is a valid, empty index.
+//
+// How it works: the build's worker writes the file through IndexWriter into
+// a file of its own that takes the index's place when complete; a search, on
+// the window's thread, reads it through IndexReader while a build may replace
+// it; the search window finds an entry the file names on disk again with
+// ResolveOnDisk (find_on_disk.h). This header is the format both sides share.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +28,16 @@ constexpr uint32_t IndexedSize(uint64_t size) {
     return size > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(size);
 }
 
-// The byte that stands for a space in the path field.
+// The byte that stands for a space in the path field: the writer marks each
+// space so that the reader's "%s" takes the path whole, and the reader turns
+// each mark back into a space.
 inline constexpr char kPathSpaceMark = '?';
+constexpr char MarkSpace(char c) {
+    return c == ' ' ? kPathSpaceMark : c;
+}
+constexpr char UnmarkSpace(char c) {
+    return c == kPathSpaceMark ? ' ' : c;
+}
 
 // White space of the C locale, which "%x %s" skips before each field.
 constexpr bool IsFieldSpace(unsigned char c) {

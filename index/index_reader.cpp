@@ -58,19 +58,25 @@ void IndexReader::Reset(size_t blockSize) {
 }
 
 bool IndexReader::Open(const char* fileName, size_t blockSize) {
-    Reset(blockSize);
-    Opened = OpenSource(fileName);
-    return Opened;
+    return Open(OpenForReading(fileName), blockSize);
 }
 
-bool IndexReader::Open(std::unique_ptr<IndexSource> source, size_t blockSize) {
+bool IndexReader::Open(std::unique_ptr<ByteSource> source, size_t blockSize) {
     Reset(blockSize);
-    Opened = OpenStream(std::move(source));
-    return Opened;
+    Source = std::move(source);
+    if (!Source) return false;
+    const size_t size = BlockSize + kLineBufferSize;
+    if (!Buffer || BufferSize != size) {
+        BufferSize = size;
+        Buffer.reset(new char[BufferSize]);
+    }
+    Data = Buffer.get();
+    Opened = true;
+    return true;
 }
 
 void IndexReader::Close() {
-    if (Opened) CloseSource();
+    Source.reset();
     Opened = false;
     Data = nullptr;
     Available = Consumed = 0;
@@ -93,23 +99,7 @@ bool IndexReader::NextBlock(IndexBlock& block) {
     }
 }
 
-bool IndexReader::OpenStream(std::unique_ptr<IndexSource> source) {
-    Source = std::move(source);
-    if (!Source) return false;
-    const size_t size = BlockSize + kLineBufferSize;
-    if (!Buffer || BufferSize != size) {
-        BufferSize = size;
-        Buffer.reset(new char[BufferSize]);
-    }
-    Data = Buffer.get();
-    return true;
-}
-
-void IndexReader::CloseStream() {
-    Source.reset();
-}
-
-bool IndexReader::RefillStream() {
+bool IndexReader::Refill() {
     if (AtEnd) return Available > Consumed;
     const size_t carry = Available - Consumed;
     char* buffer = Buffer.get();

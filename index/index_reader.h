@@ -6,25 +6,18 @@
 // pieces of kMaxLinePiece bytes and a remainder; a last line without a
 // newline is one more piece. Each piece counts as a line. The reader gives
 // the same pieces on every platform, and its memory does not grow with the
-// file: a block of kReadBlockSize bytes plus the carry of one cut line.
+// file: a block of kReadBlockSize bytes plus the carry of one cut line. The
+// bytes come from a ByteSource: the file as the platform reads it
+// (platform/byte_source.h), or a source of a test's.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
 #include "index/index_line.h"
+#include "platform/byte_source.h"
 
 inline constexpr size_t kReadBlockSize = 256 * 1024;
-
-// Bytes the reader reads rather than maps: the file as the platform opens it
-// (index_reader_posix.cpp, index_reader_win32.cpp), or a source of a test's.
-class IndexSource {
-public:
-    virtual ~IndexSource() = default;
-    // Reads up to size bytes into buffer and returns how many came; 0 at the
-    // end of the file or at a read error, either of which ends the reading.
-    virtual size_t Read(char* buffer, size_t size) = 0;
-};
 
 // Raw file bytes that start and end at piece boundaries. Inside a block a
 // piece ends after each '\n', or when it holds kMaxLinePiece bytes once CR LF
@@ -52,7 +45,7 @@ public:
     bool Open(const char* fileName, size_t blockSize = kReadBlockSize);
     // Reads source, which it takes over, as it would read a file; false for
     // no source.
-    bool Open(std::unique_ptr<IndexSource> source, size_t blockSize = kReadBlockSize);
+    bool Open(std::unique_ptr<ByteSource> source, size_t blockSize = kReadBlockSize);
     void Close();
     bool IsOpen() const { return Opened; }
 
@@ -70,19 +63,9 @@ public:
 private:
     // Closes what is open and starts over with blocks of about blockSize bytes.
     void Reset(size_t blockSize);
-
-    // Per platform (index_reader_posix.cpp, index_reader_win32.cpp): opening,
-    // closing, and making the bytes after Consumed available, as many as
-    // the platform can hold at once; false when no more will come.
-    bool OpenSource(const char* fileName);
-    void CloseSource();
+    // Reads the source into Buffer, the unconsumed rest moved to its front
+    // first; false when no more bytes will come.
     bool Refill();
-
-    // The portable way: a source read into Buffer, the unconsumed rest moved
-    // to its front first. Takes over source, which may be nullptr.
-    bool OpenStream(std::unique_ptr<IndexSource> source);
-    void CloseStream();
-    bool RefillStream();
 
     bool Opened = false;
     size_t BlockSize = kReadBlockSize;
@@ -93,16 +76,9 @@ private:
     size_t Consumed = 0;
     bool AtEnd = false;
 
-    std::unique_ptr<IndexSource> Source;
+    std::unique_ptr<ByteSource> Source;
     std::unique_ptr<char[]> Buffer;
     size_t BufferSize = 0;
-
-    // A mapped window of the file, where the platform maps files.
-    int Descriptor = -1;
-    char* Map = nullptr;
-    size_t MapLength = 0;
-    unsigned long long MapOffset = 0;
-    unsigned long long FileSize = 0;
 
     IndexBlock Current{nullptr, 0};
     size_t LinePos = 0;  // ReadLine's position inside Current

@@ -1,21 +1,15 @@
 #include "index/index_writer.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
 
-std::atomic<int64_t> FlushIntervalMs{100};
-
 }  // namespace
 
-void SetIndexFlushInterval(std::chrono::milliseconds interval) {
-    FlushIntervalMs = interval.count();
-}
-
-IndexWriter::IndexWriter() : Buffer(new char[kBufferSize]), BufferSize(kBufferSize) {}
+IndexWriter::IndexWriter(std::chrono::milliseconds flushInterval)
+    : Buffer(new char[kBufferSize]), BufferSize(kBufferSize), FlushInterval(flushInterval) {}
 
 IndexWriter::~IndexWriter() {
     Discard();
@@ -59,7 +53,7 @@ void IndexWriter::Write(const char* bytes, size_t count) {
 void IndexWriter::FlushIfDue() {
     if (Used == 0 || Failure) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - LastFlush >= std::chrono::milliseconds(FlushIntervalMs.load())) Flush();
+    if (now - LastFlush >= FlushInterval) Flush();
 }
 
 bool IndexWriter::Finish() {
@@ -74,7 +68,7 @@ bool IndexWriter::PutInPlace(const std::string& target) {
 
 bool IndexWriter::Close() {
     const bool written = Finish();
-    File.Close();
+    File.CloseKeeping();
     return written;
 }
 

@@ -9,9 +9,12 @@
 
 #include "platform/private_file.h"
 
+inline constexpr std::chrono::milliseconds kDefaultFlushInterval{100};
+
 class IndexWriter {
 public:
-    IndexWriter();
+    // Lines wait in the buffer up to flushInterval before FlushIfDue writes them.
+    explicit IndexWriter(std::chrono::milliseconds flushInterval = kDefaultFlushInterval);
     IndexWriter(const IndexWriter&) = delete;
     IndexWriter& operator=(const IndexWriter&) = delete;
     ~IndexWriter();  // a file neither closed nor put in place is removed
@@ -47,10 +50,7 @@ private:
     std::unique_ptr<char[]> Buffer;
     size_t BufferSize;
     size_t Used = 0;
+    std::chrono::milliseconds FlushInterval;
     bool Failure = false;
     std::chrono::steady_clock::time_point LastFlush;
 };
-
-// How long lines may wait in the buffer before FlushIfDue writes them out;
-// tests make it 0 so that every folder reaches the file at once.
-void SetIndexFlushInterval(std::chrono::milliseconds interval);

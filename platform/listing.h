@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/path_form.h"
+
 inline constexpr uint32_t kAttrHidden = 0x02;
 inline constexpr uint32_t kAttrFolder = 0x10;
 inline constexpr uint32_t kAttrReparsePoint = 0x400;
@@ -34,25 +36,6 @@ enum DriveType {
 
 inline constexpr size_t kListedNameSize = 1024;
 
-struct ZadeFindData {
-    uint32_t Attributes;
-    uint64_t Size;               // whole size; folders report 0
-    char Name[kListedNameSize];  // the name the index records, zero-terminated
-    // The two below come empty and false from ZadeFirstFileA and
-    // ZadeNextFileA; a service sets them only where they differ.
-    // How the file system spells the name where Name does not; empty when it does.
-    char DiskName[kListedNameSize];
-    // A folder with the reparse bit that is a mounted file system, not a link.
-    bool MountPoint;
-};
-
-// Whether the walk lists the entry's contents: folders, but never a link or
-// a junction; a mounted file system counts as a folder.
-inline bool IsFolderToWalk(const ZadeFindData& data) {
-    return (data.Attributes & kAttrFolder) &&
-           (!(data.Attributes & kAttrReparsePoint) || data.MountPoint);
-}
-
 // Which folder a listing lists, where the system tells it cheaply: two
 // listings with the same identity list the same folder.
 struct FolderIdentity {
@@ -63,7 +46,46 @@ struct FolderIdentity {
     }
 };
 
+struct ZadeFindData {
+    uint32_t Attributes;
+    uint64_t Size;               // whole size; folders report 0
+    char Name[kListedNameSize];  // the name the index records, zero-terminated
+    // The fields below come empty and false from ZadeFirstFileA and
+    // ZadeNextFileA; a service sets them only where they differ.
+    // How the file system spells the name where Name does not; empty when it does.
+    char DiskName[kListedNameSize];
+    // A folder with the reparse bit that is a mounted file system, not a link.
+    bool MountPoint;
+    // The mounted folder's identity, where the service tells it with the
+    // entry (Windows does; it travels with the queued folder to its listing).
+    bool MountIdentified;
+    FolderIdentity MountIdentity;
+};
+
+// Whether the walk lists the entry's contents: folders, but never a link or
+// a junction; a mounted file system counts as a folder.
+inline bool IsFolderToWalk(const ZadeFindData& data) {
+    return (data.Attributes & kAttrFolder) &&
+           (!(data.Attributes & kAttrReparsePoint) || data.MountPoint);
+}
+
 struct ZadeListing;  // opaque, owned by the service that made it
+
+// The pattern that lists folder: its path, the separator and '*'.
+inline std::string ListingPattern(const std::string& folder) {
+    std::string pattern;
+    pattern.reserve(folder.size() + 2);
+    pattern.append(folder).append(1, kPathSeparator).append(1, '*');
+    return pattern;
+}
+// The length of the folder path a pattern of that form lists; false for
+// a pattern of any other form.
+inline bool ListedFolderLength(const char* pattern, size_t length, size_t& folderLength) {
+    if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != kPathSeparator)
+        return false;
+    folderLength = length - 2;
+    return true;
+}
 
 struct ListingService {
     // pattern is a folder's disk path followed by the separator and '*'.
@@ -75,7 +97,8 @@ struct ListingService {
     // True where the file system has one root, the drive named by the empty
     // text (paths then read /usr/bin); LogicalDrives and DriveType go unasked.
     bool SingleRootDrive;
-    // The listed folder's identity; false where it is not known. May be nullptr.
+    // The listed folder's own identity; false where it is not known. May be
+    // nullptr. It leaves the listing as it was.
     bool (*Identify)(ZadeListing* listing, FolderIdentity* identity) = nullptr;
 };
 

@@ -23,6 +23,7 @@ namespace {
 void Blank(ZadeFindData* data) {
     data->DiskName[0] = '\0';
     data->MountPoint = false;
+    data->MountIdentified = false;
 }
 
 }  // namespace

@@ -153,10 +153,8 @@ void Close(ZadeListing* listing) {
 }
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
-    size_t length = std::strlen(pattern);
-    // The pattern is the folder, the separator and '*'.
-    if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != '/') return nullptr;
-    length -= 2;
+    size_t length;
+    if (!ListedFolderLength(pattern, std::strlen(pattern), length)) return nullptr;
     if (length == 0) ReloadMountTable();  // each listing of the root sees the mounts anew
     const int fd = OpenFolder(std::string(pattern, length).c_str(), length);
     if (fd < 0) return nullptr;

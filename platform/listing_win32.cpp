@@ -4,10 +4,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
+#include "platform/error_mode_win32.h"
 #include "platform/listing.h"
 #include "platform/system_folder_win32.h"
 #include "platform/wide_text_win32.h"
@@ -15,26 +14,12 @@
 
 struct ZadeListing {
     HANDLE Find;
-    std::string DiskFolder;    // as the walk named it
     std::wstring WideFolder;   // in the long form, without the separator
     std::wstring FinalFolder;  // where the system says the folder is, once asked
     bool FinalAsked = false;
 };
 
 namespace {
-
-// Mount points met in listings, by disk path, with their identity, for the
-// listing of the mounted folder itself. Never destroyed: a build may still
-// list while the process ends.
-struct MountIdentities {
-    std::mutex Lock;
-    std::map<std::string, FolderIdentity> ByPath;
-};
-
-MountIdentities& Mounts() {
-    static MountIdentities* mounts = new MountIdentities;
-    return *mounts;
-}
 
 // Opens a folder itself, links followed; a drive's root is "c:\", not the volume "c:".
 HANDLE OpenFolder(std::wstring path) {
@@ -64,8 +49,8 @@ std::wstring ChildOf(std::wstring folder, const wchar_t* name) {
 // A folder with the reparse bit is a mounted file system when the system
 // finds it where the listing found it: a link or a junction resolves to
 // another place. A mount is walked unless its file system is one the walk
-// keeps out of; a mount found again (by its identity) is not.
-bool IsMountToWalk(ZadeListing* listing, const wchar_t* name, const std::string& diskPath) {
+// keeps out of; a mount found again (by the identity set in data) is not.
+bool IsMountToWalk(ZadeListing* listing, const wchar_t* name, ZadeFindData* data) {
     if (!listing->FinalAsked) {
         listing->FinalAsked = true;
         HANDLE folder = OpenFolder(listing->WideFolder);
@@ -85,11 +70,9 @@ bool IsMountToWalk(ZadeListing* listing, const wchar_t* name, const std::string&
     if (IsPrunedWineMount(resolved)) return false;
     if (known) {
         // Under Wine, folders off the drive's own file system report no volume.
-        const FolderIdentity identity{facts.dwVolumeSerialNumber,
-                                      uint64_t{facts.nFileIndexHigh} << 32 | facts.nFileIndexLow};
-        MountIdentities& mounts = Mounts();
-        std::lock_guard<std::mutex> hold(mounts.Lock);
-        mounts.ByPath[diskPath] = identity;
+        data->MountIdentified = true;
+        data->MountIdentity = {facts.dwVolumeSerialNumber,
+                               uint64_t{facts.nFileIndexHigh} << 32 | facts.nFileIndexLow};
     }
     return true;
 }
@@ -107,28 +90,19 @@ void Describe(ZadeListing* listing, const WIN32_FIND_DATAW& found, ZadeFindData*
     }
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        std::string diskPath = listing->DiskFolder;
-        diskPath += '\\';
-        diskPath += data->DiskName[0] != '\0' ? data->DiskName : data->Name;
-        data->MountPoint = IsMountToWalk(listing, found.cFileName, diskPath);
+        data->MountPoint = IsMountToWalk(listing, found.cFileName, data);
     }
 }
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
-    // A drive without a medium fails quietly instead of asking the user.
-    static const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    (void)previous;
-    size_t length = std::strlen(pattern);
-    if (length < 2 || pattern[length - 1] != '*' || pattern[length - 2] != '\\') return nullptr;
-    length -= 2;
-    if (length == 2 && pattern[1] == ':') {  // each drive sees the mounts anew
-        ReloadWineMounts();
-        MountIdentities& mounts = Mounts();
-        std::lock_guard<std::mutex> hold(mounts.Lock);
-        mounts.ByPath.clear();
-    }
+    // Where the program did not set it at its start (tests, benchmarks).
+    static const bool quiet = (QuietDriveErrors(), true);
+    (void)quiet;
+    size_t length;
+    if (!ListedFolderLength(pattern, std::strlen(pattern), length)) return nullptr;
+    if (length == 2 && pattern[1] == ':') ReloadWineMounts();  // each drive sees the mounts anew
     auto* listing =
-        new ZadeListing{INVALID_HANDLE_VALUE, std::string(pattern, length),
+        new ZadeListing{INVALID_HANDLE_VALUE,
                         LongPathForm(ReachableForm(DiskToWide(pattern, length))), std::wstring()};
     const std::wstring wide = listing->WideFolder + L"\\*";
     WIN32_FIND_DATAW found;
@@ -160,17 +134,6 @@ void Close(ZadeListing* listing) {
     delete listing;
 }
 
-// Known for the mounts met on the way down: the walk lists no mount twice.
-bool Identify(ZadeListing* listing, FolderIdentity* identity) {
-    MountIdentities& mounts = Mounts();
-    std::lock_guard<std::mutex> hold(mounts.Lock);
-    auto found = mounts.ByPath.find(listing->DiskFolder);
-    if (found == mounts.ByPath.end()) return false;
-    *identity = found->second;
-    mounts.ByPath.erase(found);
-    return true;
-}
-
 uint32_t LogicalDrives() {
     return GetLogicalDrives();
 }
@@ -180,8 +143,8 @@ int DriveType(const char* drive) {
     return static_cast<int>(GetDriveTypeA(root));
 }
 
-const ListingService kWin32Service = {First,     Next,  Close,   LogicalDrives,
-                                      DriveType, false, Identify};
+// A listing tells no identity of its own: a mount's comes with its entry.
+const ListingService kWin32Service = {First, Next, Close, LogicalDrives, DriveType, false, nullptr};
 
 }  // namespace
 

@@ -28,11 +28,11 @@ public:
     // in the same folder; false when that cannot be done, target then as it was.
     bool PutInPlace(const std::string& target);
     // Closes it, keeping it where it is.
-    void Close() {
-        Placed = true;
+    void CloseKeeping() {
+        Kept = true;
         Discard();
     }
-    // Closes it and, unless it was put in place, removes it.
+    // Closes it and, unless it was put in place or is to be kept, removes it.
     void Discard();
 
     bool IsOpen() const { return Handle != kNoHandle; }
@@ -44,11 +44,11 @@ private:
     void Hold(intptr_t handle, const std::string& path) {
         Handle = handle;
         Name = path;
-        Placed = false;
+        Kept = false;
     }
     intptr_t Handle = kNoHandle;
     std::string Name;
-    bool Placed = false;
+    bool Kept = false;  // put in place, or to be kept where it is: closing leaves it
 };
 
 // The system steps that put a private file in place, in their order: its

@@ -79,7 +79,7 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     if (!IsOpen()) return false;
     const PlacingSteps& steps = CurrentPlacingSteps();
     if (!steps.FlushData(Handle) || !steps.Rename(Handle, Name, target)) return false;
-    Placed = true;
+    Kept = true;
     // The new name is in place; a folder that cannot be flushed leaves it there.
     if (steps.FlushFolder != nullptr) {
         const size_t cut = target.find_last_of('/');
@@ -90,7 +90,7 @@ bool PrivateFile::PutInPlace(const std::string& target) {
 
 void PrivateFile::Discard() {
     if (!IsOpen()) return;
-    if (!Placed) unlink(Name.c_str());
+    if (!Kept) unlink(Name.c_str());
     close(static_cast<int>(Handle));  // gives the lock back
     Handle = kNoHandle;
 }

@@ -5,19 +5,12 @@
 #include <cstring>
 
 #include "platform/private_file.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 
 HANDLE AsHandle(intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
-}
-
-std::wstring Widen(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
-    return wide;
 }
 
 bool FlushData(intptr_t handle) {
@@ -27,7 +20,7 @@ bool FlushData(intptr_t handle) {
 // Renamed through the handle, which keeps the file held to the end.
 bool Rename(intptr_t handle, const std::string&, const std::string& target) {
     // The system takes the new name as a full path of its own kind, "\??\c:\...".
-    const std::wstring wideTarget = Widen(target);
+    const std::wstring wideTarget = AnsiToWide(target);
     wchar_t full[MAX_PATH * 4];
     const DWORD length = GetFullPathNameW(wideTarget.c_str(), MAX_PATH * 4, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 4) return false;
@@ -94,13 +87,13 @@ bool PrivateFile::PutInPlace(const std::string& target) {
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) return false;
     const PlacingSteps& steps = CurrentPlacingSteps();
     if (!steps.FlushData(Handle) || !steps.Rename(Handle, Name, target)) return false;
-    Placed = true;
+    Kept = true;
     return true;
 }
 
 void PrivateFile::Discard() {
     if (!IsOpen()) return;
-    if (!Placed) {
+    if (!Kept) {
         // Marked for deletion through the handle, so the name goes with the close.
         FILE_DISPOSITION_INFO dispose{TRUE};
         SetFileInformationByHandle(AsHandle(Handle), FileDispositionInfo, &dispose, sizeof dispose);

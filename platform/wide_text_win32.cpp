@@ -78,3 +78,11 @@ std::wstring LongPathForm(const std::wstring& path) {
     }
     return path;
 }
+
+std::wstring AnsiToWide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+    return wide;
+}

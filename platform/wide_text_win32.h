@@ -10,6 +10,9 @@
 std::string WideToDisk(const wchar_t* text, size_t length);
 std::wstring DiskToWide(const char* text, size_t length);
 
+// Text in the ANSI code page as wide text; empty where it does not convert.
+std::wstring AnsiToWide(const std::string& text);
+
 // The name as the ANSI listing calls report it: the system's own conversion
 // to the code page of the file functions, best-fit letters and '?' included.
 // Returns the length written (out is zero-terminated), 0 when it does not fit.

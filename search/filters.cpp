@@ -38,17 +38,17 @@ static_assert(EndingsFit(kArchiveEndings) && EndingsFit(kAudioEndings) &&
 }  // namespace
 
 const char* const* TypeEndings(int typeFilter) {
-    if (typeFilter <= kTypeAll || typeFilter >= kFilterPositions) return kNoEndings;
+    if (!FilterNarrows(typeFilter)) return kNoEndings;
     return kEndingsByPosition[typeFilter];
 }
 
 bool MatchesSize(uint32_t size, int sizeFilter) {
-    if (sizeFilter <= kSizeAny || sizeFilter >= kFilterPositions) return true;
+    if (!FilterNarrows(sizeFilter)) return true;
     return size >= kMinimumSize[sizeFilter];
 }
 
 bool MatchesTypeEnding(const char* foldedPath, size_t length, int typeFilter) {
-    if (typeFilter <= kTypeAll || typeFilter >= kFilterPositions) return true;
+    if (!FilterNarrows(typeFilter)) return true;
     if (length < kShortestTypedPath) return false;
     for (const char* const* ending = TypeEndings(typeFilter); *ending != nullptr; ++ending) {
         const size_t n = strlen(*ending);
@@ -62,6 +62,6 @@ bool MatchesType(const char* foldedPath, int typeFilter) {
 }
 
 bool MatchesText(const char* foldedPath, const char* foldedQuery) {
-    if (foldedQuery[0] == '*' && foldedQuery[1] == '\0') return true;
+    if (LetsEveryTextPass(foldedQuery)) return true;
     return FindOnCharacter(foldedPath, foldedQuery) != nullptr;
 }

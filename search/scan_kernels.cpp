@@ -115,11 +115,14 @@ bool BuildQueryPattern(const char* foldedQuery, QueryPattern& pattern) {
                              (folded || DoubleByteText) && (c == ' ' || !EndsPathField(c));
         if (!inPaths) return false;
         pattern.Or[j] = c == ' ' || !folded ? 0 : kRawBits.Or[c];
-        pattern.Target[j] = c == ' ' ? static_cast<unsigned char>(kPathSpaceMark) : c;
+        pattern.Target[j] = static_cast<unsigned char>(MarkSpace(static_cast<char>(c)));
     }
     size_t first = 0;
     for (size_t j = 1; j < length; ++j)
         if (Rarity(pattern.Target[j]) > Rarity(pattern.Target[first])) first = j;
+    // The second probe prefers a byte other than the first's: the same byte
+    // at another offset rejects little in a run of it ("aaaa"), and among
+    // equals the rarer one rejects more. A query of one byte probes it twice.
     size_t second = first;
     for (size_t j = 0; j < length; ++j) {
         if (j == first) continue;

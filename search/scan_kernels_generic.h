@@ -113,7 +113,7 @@ struct FieldTables {
         for (int c = 0; c < 256; ++c) {
             const unsigned char u = static_cast<unsigned char>(c);
             Ends[c] = EndsPathField(u);
-            Decoded[c] = u == static_cast<unsigned char>(kPathSpaceMark) ? ' ' : u;
+            Decoded[c] = static_cast<unsigned char>(UnmarkSpace(static_cast<char>(u)));
             Folded[c] = FoldByte(Decoded[c]);
         }
     }
@@ -226,6 +226,7 @@ public:
         const char* p = from;
         size_t n = 0;
         if constexpr (kWidth > 0) {
+            // UnmarkSpace a vector at a time: a mark XOR markToSpace is a space.
             const Vec mark = V::Splat(kPathSpaceMark);
             const Vec markToSpace = V::Splat(kPathSpaceMark ^ ' ');
             const Vec foldBits = V::Splat(kFoldBits);

@@ -8,7 +8,10 @@
 
 namespace {
 
-// Bytes of x (each below 0x80) from lo to hi, as 0x80 in their byte.
+// Bytes of x (each below 0x80) from lo to hi, as 0x80 in their byte. Adding
+// 0x80 - lo sets a byte's high bit exactly when it is at least lo, and adding
+// 0x7F - hi exactly when it is above hi; no byte carries into the next, as
+// each sum stays below 0x100.
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 inline uint64_t BytesWithin(uint64_t x, unsigned lo, unsigned hi) {
@@ -27,7 +30,10 @@ inline bool PlainSize(const char* line, const char* end, uint32_t& size) {
     const uint64_t digits = BytesWithin(v, '0', '9');
     const uint64_t letters = BytesWithin(v | (kOnes * 0x20), 'a', 'f');
     if ((digits | letters) != kHighs) return false;
-    // Nibble values, first digit in the lowest byte; then pairs, fours, all eight.
+    // Nibble values: the low four bits of a digit are its value, those of a
+    // letter ('a' 0x61, 'A' 0x41) 1 to 6, plus 9 gives 10 to 15. Then each
+    // step joins neighbours, the earlier digit (lower byte) as the higher
+    // part: pairs into bytes, bytes into 16 bits, those into the whole 32.
     uint64_t t = (v & (kOnes * 0x0F)) + (letters >> 7) * 9;
     t = ((t << 4) | (t >> 8)) & 0x00FF00FF00FF00FFull;
     t = ((t << 8) | (t >> 16)) & 0x0000FFFF0000FFFFull;
@@ -50,7 +56,7 @@ public:
           TypeFilter(typeFilter),
           SizeFilter(sizeFilter),
           Limit(limit) {
-        const bool everyText = Query[0] == '\0' || strcmp(Query, "*") == 0;
+        const bool everyText = LetsEveryTextPass(Query);
         Pattern.reset(new QueryPattern);
         if (everyText)
             Mode = kEveryText;
@@ -58,8 +64,8 @@ public:
             Mode = kQuery;
         else
             Mode = kNoText;
-        TypeTested = TypeFilter > kTypeAll && TypeFilter < kFilterPositions;
-        SizeTested = SizeFilter > kSizeAny && SizeFilter < kFilterPositions;
+        TypeTested = FilterNarrows(TypeFilter);
+        SizeTested = FilterNarrows(SizeFilter);
     }
 
     SearchCounts Run(IndexReader& reader) {

@@ -6,6 +6,7 @@
 
 #include "index/index_in_progress.h"
 #include "index/index_reader.h"
+#include "search/filters.h"
 #include "search/fold.h"
 #include "search/search_pass.h"
 
@@ -35,7 +36,7 @@ void RunSearch(SearchView& view, int typeFilter, int sizeFilter, int resultLimit
     view.ClearFoundList();
     // The buffer is filled from outside; never read past its end.
     QueryText[kQueryTextSize - 1] = '\0';
-    if (QueryText[0] == '\0') strcpy(QueryText, "*");
+    if (QueryText[0] == '\0') strcpy(QueryText, kEveryTextQuery);
 
     IndexReader reader;
     if (!OpenIndex(reader, indexFile)) {

@@ -1,4 +1,11 @@
 // One search: a sequential pass over the index file.
+//
+// How it works: the search window calls RunSearch on its own thread with the
+// query box's text in QueryText; the run opens the index (or the file a
+// build of this process is writing), hands every passing entry to the view
+// as it is found (search_pass.h), and ends with the summary line. Nothing of
+// a run outlives it; the rules each entry is held to live in filters.h and
+// fold.h.
 #pragma once
 
 #include <cstddef>

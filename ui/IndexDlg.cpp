@@ -1,8 +1,8 @@
 #include "ui/IndexDlg.h"
 
 #include "framework/services.h"
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "resources/resource.h"
 
 namespace {
@@ -37,13 +37,12 @@ BOOL CIndexDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // While an earlier build still runs, this window only watches it: the
     // record, the queue and the index file serve one build at a time.
-    const bool claimed = ClaimIndexBuild();
-    if (claimed) ResetIndexProgress();
+    const bool claimed = IndexBuilds().Claim();
     ScanProgress.SetRange(0, 100);
     ScanState.ReplaceText(kIndexingText, kReplaceEnd, false);
     SetTimer(PROGRESS_TIMER_ID, kProgressPeriodMs);
     if (claimed && !StartWorkerThread(&BuildIndex)) {
-        ReleaseIndexBuild();
+        IndexBuilds().Release();
         ScanState.ReplaceText(kBuildNotStartedText, kReplaceEnd, false);
         ReturnButton.EnableWindow(true);
     }

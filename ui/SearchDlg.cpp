@@ -19,14 +19,6 @@ const char kWebPageAddress[] = "http://www.ostrelzade.example/";
 
 namespace {
 
-std::wstring AnsiToWide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
-    return wide;
-}
-
 // An entry of the real system folder under WoW64 is asked for in the form
 // its shell request needs; false for every other path.
 bool OpenInSystemFolder(const std::wstring& path) {
@@ -205,16 +197,13 @@ void CSearchDlg::OnOpenFolder() {
 }
 
 void CSearchDlg::OpenOnDisk(const std::string& recorded) {
-    // A name the code page could not spell was recorded with '?' or a
-    // best-fit letter: the path then names nothing, and the entry is found
-    // on disk name by name, where exactly one name fits at every step.
-    if (PathExists(recorded.c_str())) {
-        if (!OpenInSystemFolder(AnsiToWide(recorded))) ShellOpen(recorded.c_str());
-        return;
-    }
-    std::string onDisk;
-    if (FindOnDisk(recorded, onDisk)) {
-        const std::wstring wide = DiskToWide(onDisk.data(), onDisk.size());
+    std::string path;
+    PathSpelling spelling;
+    if (!ResolveOnDisk(recorded, path, spelling)) return;
+    if (spelling == PathSpelling::kRecorded) {
+        if (!OpenInSystemFolder(AnsiToWide(path))) ShellOpen(path.c_str());
+    } else {
+        const std::wstring wide = DiskToWide(path.data(), path.size());
         if (!OpenInSystemFolder(wide)) ShellOpenWide(wide.c_str());
     }
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "index/build_job.h"
 #include "index/index_writer.h"
+#include "indexer/build_job.h"
 #include "platform/listing.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool IsHeldFolder(const char* pattern) {
 
 ZadeListing* HeldFirstFile(const char* pattern, ZadeFindData* data) {
     if (IsHeldFolder(pattern)) {
-        while (!IndexBuildStopRequested())
+        while (!IndexBuilds().StopRequested())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return PlatformListingService().FirstFile(pattern, data);
@@ -33,7 +33,7 @@ struct HeldListing {
         static ListingService held = PlatformListingService();
         held.FirstFile = HeldFirstFile;
         SetListingService(&held);
-        SetIndexFlushInterval(std::chrono::milliseconds(0));
+        IndexBuilds().SetFlushInterval(std::chrono::milliseconds(0));
     }
 } Installed;
 

@@ -1,5 +1,5 @@
-// A file that cannot be mapped, such as a pipe, is read as a stream, with
-// the same pieces.
+// A pipe, which gives its bytes as they are written, is read with the same
+// pieces as a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

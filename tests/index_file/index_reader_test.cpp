@@ -143,8 +143,8 @@ TEST(IndexReader, OneLineLongerThanABlock) {
     ExpectSamePieces(index, bytes);
 }
 
-TEST(IndexReader, LinesAcrossTheMappedWindows) {
-    // More than two windows of the mapped reading, with a long line over the first edge.
+TEST(IndexReader, LinesAcrossManyBuffers) {
+    // Over 9 MB, with a long line across the 4 MB mark.
     std::string bytes;
     std::mt19937 random(11);
     while (bytes.size() < (4u << 20) - 3000) bytes += std::string(random() % 150, 'w') + "\r\n";

@@ -1,6 +1,6 @@
 // The build job over scripted drives: which drives, in which order, what is
 // left on disk when the index cannot be written, and how a build ends.
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "index/index_in_progress.h"
-#include "index/index_progress.h"
 #include "index/index_writer.h"
+#include "indexer/index_progress.h"
 #include "platform/private_file.h"
 #include "search/search_run.h"
 #include "tests/support/fake_listing.h"
@@ -84,18 +84,17 @@ public:
 class BuildJobTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        SetBuildStepHook(nullptr);
+        IndexBuilds().SetStepHook(nullptr);
         SetPlacingSteps(nullptr);
-        SetIndexFlushInterval(std::chrono::milliseconds(100));
+        IndexBuilds().SetFlushInterval(std::chrono::milliseconds(100));
     }
     // Starts the job the way the progress window does and waits for its end.
     void Build() {
-        ASSERT_TRUE(ClaimIndexBuild());
-        ResetIndexProgress();
+        ASSERT_TRUE(IndexBuilds().Claim());
         std::thread worker([this] { BuildIndexInto(Index.string().c_str()); });
         worker.join();
         EXPECT_EQ(IndexProgress.Done, 1);
-        EXPECT_FALSE(IndexBuildRunning());
+        EXPECT_FALSE(IndexBuilds().Running());
         EXPECT_EQ(Listing.OpenListings(), 0);
         EXPECT_EQ(Leftovers(Folder.Path), std::vector<std::string>());
     }
@@ -201,16 +200,15 @@ TEST_F(BuildJobTest, DoneIsRaisedOnlyOnceTheIndexIsClosedAndInPlace) {
     for (BuildStep step : {BuildStep::BeforeReplace, BuildStep::AfterReplace}) {
         SCOPED_TRACE(step == BuildStep::BeforeReplace ? "before the replace" : "after it");
         heldAt = static_cast<int>(step);
-        SetBuildStepHook([](BuildStep reached) {
+        IndexBuilds().SetStepHook([](BuildStep reached) {
             if (static_cast<int>(reached) == heldAt) gate->Pass();
         });
         here.Close();
-        ASSERT_TRUE(ClaimIndexBuild());
-        ResetIndexProgress();
+        ASSERT_TRUE(IndexBuilds().Claim());
         std::thread worker([this] { BuildIndexInto(Index.string().c_str()); });
         here.AwaitArrival();
         EXPECT_EQ(IndexProgress.Done, 0);
-        EXPECT_TRUE(IndexBuildRunning());
+        EXPECT_TRUE(IndexBuilds().Running());
         if (step == BuildStep::BeforeReplace) {
             EXPECT_EQ(ReadWhole(Index), "00000001 c:\\old\r\n");
             EXPECT_EQ(Leftovers(Folder.Path).size(), 1u) << "the new index, written whole";
@@ -310,8 +308,8 @@ TEST_F(BuildJobTest, WhateverTheWalkThrowsEndsTheBuildAsAReportedFailure) {
 }
 
 TEST_F(BuildJobTest, AFirstBuildIsSearchedWhileItRunsAndLeavesNoIndexWhenStopped) {
-    SetIndexFlushInterval(std::chrono::milliseconds(0));
-    SetBuildReadAhead(false);  // b is listed at its turn, after a's lines
+    IndexBuilds().SetFlushInterval(std::chrono::milliseconds(0));
+    IndexBuilds().SetReadAhead(false);  // b is listed at its turn, after a's lines
     Listing.DriveMask = 1u << 2;
     Listing.Folders["c:"] = {{F::Folder("a"), F::Folder("b")}};
     Listing.Folders[Sep("c:\\a")] = F::Listed({F::File("1")});
@@ -322,8 +320,7 @@ TEST_F(BuildJobTest, AFirstBuildIsSearchedWhileItRunsAndLeavesNoIndexWhenStopped
         if (holding && IndexProgress.ReadPos.load() == 2) gate.Pass();
     };
     gate.Close();
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     std::thread worker([this] { BuildIndexInto(Index.string().c_str()); });
     gate.AwaitArrival();
     const std::string building = IndexInProgress(Index.string());
@@ -335,12 +332,12 @@ TEST_F(BuildJobTest, AFirstBuildIsSearchedWhileItRunsAndLeavesNoIndexWhenStopped
     EXPECT_EQ(view.Paths, (std::vector<std::string>{Sep("c:\\a"), Sep("c:\\b"), Sep("c:\\a\\1")}));
     EXPECT_EQ(view.Summary, "Found 3 results. Database contains total 3 files.");
 
-    EXPECT_FALSE(StopIndexBuild(std::chrono::milliseconds(0))) << "asked; it still runs";
+    EXPECT_FALSE(IndexBuilds().Stop(std::chrono::milliseconds(0))) << "asked; it still runs";
     holding = false;
     gate.Release();
     worker.join();
-    SetBuildReadAhead(true);
-    EXPECT_TRUE(StopIndexBuild(std::chrono::milliseconds(0)));
+    IndexBuilds().SetReadAhead(true);
+    EXPECT_TRUE(IndexBuilds().Stop(std::chrono::milliseconds(0)));
     EXPECT_EQ(IndexProgress.Done, 1);
     EXPECT_EQ(IndexProgress.Failure, kBuildStopped);
     EXPECT_EQ(IndexProgress.IndexKept, 0);
@@ -361,12 +358,12 @@ TEST_F(BuildJobTest, AnEarlierIndexIsWhatASearchReadsDuringABuild) {
 }
 
 TEST_F(BuildJobTest, OneBuildAtATime) {
-    ASSERT_TRUE(ClaimIndexBuild());
-    EXPECT_TRUE(IndexBuildRunning());
-    EXPECT_FALSE(ClaimIndexBuild()) << "a second request watches the running build";
-    ReleaseIndexBuild();
-    EXPECT_FALSE(IndexBuildRunning());
-    EXPECT_TRUE(StopIndexBuild(std::chrono::milliseconds(0))) << "nothing runs to stop";
+    ASSERT_TRUE(IndexBuilds().Claim());
+    EXPECT_TRUE(IndexBuilds().Running());
+    EXPECT_FALSE(IndexBuilds().Claim()) << "a second request watches the running build";
+    IndexBuilds().Release();
+    EXPECT_FALSE(IndexBuilds().Running());
+    EXPECT_TRUE(IndexBuilds().Stop(std::chrono::milliseconds(0))) << "nothing runs to stop";
 }
 
 // More than a million folders, made up as they are asked for.

@@ -23,9 +23,9 @@
 #include <string>
 #include <thread>
 
-#include "index/build_job.h"
-#include "index/index_progress.h"
 #include "index/index_writer.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::atomic<bool> Released{false};
 ZadeListing* SlowFirst(const char* pattern, ZadeFindData* data) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     while (HoldAt >= 0 && IndexProgress.EntryCount >= HoldAt && !Released &&
-           !IndexBuildStopRequested()) {
+           !IndexBuilds().StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return PlatformListingService().FirstFile(pattern, data);
@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
     slow.FirstFile = SlowFirst;
     SetListingService(&slow);
 
-    if (!ClaimIndexBuild()) return 1;
-    ResetIndexProgress();
+    if (!IndexBuilds().Claim()) return 1;
     if (mode == "build") {
         BuildFolderIndex(tree.c_str(), index.c_str());
         std::printf("failure %d entries %d\n", int{IndexProgress.Failure},
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
     if ((mode != "quit" && mode != "drop" && mode != "hold") || argc != 5) return Usage();
     HoldAt = std::atoi(argv[4]);
     // Every folder's lines reach the file before the next folder is listed.
-    if (mode == "hold") SetIndexFlushInterval(std::chrono::milliseconds(0));
+    if (mode == "hold") IndexBuilds().SetFlushInterval(std::chrono::milliseconds(0));
     // Started as the progress window starts it: never joined.
     std::thread([tree, index] { BuildFolderIndex(tree.c_str(), index.c_str()); }).detach();
     while (IndexProgress.EntryCount < HoldAt && IndexProgress.Done == 0) {
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
         if (IndexProgress.Done != 0) return 1;  // nothing to hold: the build ended
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    if (mode == "quit" && !StopIndexBuild(kBuildStopWait)) {
+    if (mode == "quit" && !IndexBuilds().Stop(kBuildStopWait)) {
         std::printf("the build did not stop\n");
         return 1;
     }

@@ -88,4 +88,19 @@ TEST(FindOnDisk, SplitsOnlyAtSeparatorCharacters) {
     EXPECT_EQ(found, Sep("c:\\hyou\\sofuto\\hyou.txt"));
 }
 
+// Every request to open an entry: the recorded path where it reaches the
+// entry as it stands, else the disk path found name by name.
+TEST_F(FindOnDiskTest, ResolvesToTheRecordedPathWhereItReachesElseToTheOneFound) {
+    TempFolder real;
+    std::string path;
+    PathSpelling spelling = PathSpelling::kDisk;
+    ASSERT_TRUE(ResolveOnDisk(real.Text(), path, spelling));
+    EXPECT_EQ(path, real.Text());
+    EXPECT_EQ(spelling, PathSpelling::kRecorded);
+    ASSERT_TRUE(ResolveOnDisk(Sep("c:\\  \\a.jpg"), path, spelling));
+    EXPECT_EQ(path, Sep("c:\\photos-jp\\a.jpg"));
+    EXPECT_EQ(spelling, PathSpelling::kDisk);
+    EXPECT_FALSE(ResolveOnDisk(Sep("c:\\twins\\  \\same.txt"), path, spelling));
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The folder queue: order, one listing per folder whoever lists it, and a cap
 // on how far ahead the listings run.
-#include "index/folder_queue.h"
+#include "indexer/folder_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(FolderQueue, TakesInOrderWithEachFoldersOwnListing) {
             queue.Append(more);
         }
         ASSERT_TRUE(queue.TakeNext(folder, listed));
-        EXPECT_EQ(folder.Shown, "f" + std::to_string(i));
+        EXPECT_EQ(folder.Recorded, "f" + std::to_string(i));
         ASSERT_TRUE(listed->Started);
         ASSERT_EQ(listed->Entries.size(), 1u);
         EXPECT_EQ(listed->Name(listed->Entries[0]), "in " + std::to_string(i));
@@ -53,16 +53,16 @@ TEST(FolderQueue, TakesInOrderWithEachFoldersOwnListing) {
     EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), 50u);
 }
 
-TEST(FolderQueue, ListsByTheDiskPathAndKeepsTheShownOne) {
+TEST(FolderQueue, ListsByTheDiskPathAndKeepsTheRecordedOne) {
     FakeListing listing;
     listing.Folders["on disk"] = {{F::File("x")}};
     FolderQueue queue;
-    std::vector<QueuedFolder> found = {{"shown", "on disk"}, {"plain", ""}};
+    std::vector<QueuedFolder> found = {{"recorded", "on disk"}, {"plain", ""}};
     queue.Append(found);
     std::unique_ptr<FolderListing> listed;
     QueuedFolder folder;
     ASSERT_TRUE(queue.TakeNext(folder, listed));
-    EXPECT_EQ(folder.Shown, "shown");
+    EXPECT_EQ(folder.Recorded, "recorded");
     EXPECT_EQ(folder.DiskPath(), "on disk");
     EXPECT_TRUE(listed->Started);
     ASSERT_TRUE(queue.TakeNext(folder, listed));
@@ -85,7 +85,7 @@ TEST(FolderQueue, TheReadAheadStopsAtItsCap) {
     QueuedFolder folder;
     for (int i = 0; i < folders; ++i) {
         ASSERT_TRUE(queue.TakeNext(folder, listed));
-        ASSERT_EQ(folder.Shown, "f" + std::to_string(i));
+        ASSERT_EQ(folder.Recorded, "f" + std::to_string(i));
     }
     queue.Stop();
     ahead.join();

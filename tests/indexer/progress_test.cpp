@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "index/index_progress.h"
-#include "index/walk.h"
+#include "indexer/index_progress.h"
+#include "indexer/walk.h"
 
 namespace {
 

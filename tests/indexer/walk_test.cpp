@@ -1,7 +1,7 @@
 // The walk over scripted listings: the row-by-row example, dots, sizes,
 // listings that fail, names that only the disk spells, mounts, folders met
 // twice, and the read-ahead that must not change a thing.
-#include "index/walk.h"
+#include "indexer/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "index/index_progress.h"
+#include "indexer/index_progress.h"
 #include "tests/support/fake_listing.h"
 #include "tests/support/test_files.h"
 #include "tests/support/walk_record.h"
@@ -257,6 +257,31 @@ TEST_P(WalkTest, AFolderMetAgainIsNotListedTwice) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            Sep("00000000 r\\once"), Sep("00000000 r\\again"), Sep("00000000 r\\f"),
                            Sep("00000000 r\\once\\parent"), Sep("00000000 r\\once\\inside")}));
+}
+
+TEST_P(WalkTest, AMountWhoseEntryCarriesItsIdentityIsNotListedTwice) {
+    // As Windows lists mounts: the folder's identity comes with its entry in
+    // the parent's listing, and the root has none.
+    auto mount = [](const char* name, FolderIdentity identity) {
+        FakeEntry entry = F::Folder(name);
+        entry.MountIdentity = identity;
+        return entry;
+    };
+    Listing.Folders["r"] = {{mount("once", {2, 7}), mount("again", {2, 7}), F::File("f")}};
+    Listing.Folders[Sep("r\\once")] =
+        F::Listed({mount("parent", {1, 1}), F::Folder("plain"), F::File("inside")});
+    Listing.Folders[Sep("r\\again")] = Listing.Folders[Sep("r\\once")];
+    Listing.Folders[Sep("r\\once\\plain")] = F::Listed({});
+    Listing.Folders[Sep("r\\once\\parent")] = Listing.Folders["r"];
+    auto walk = NewWalk();
+    walk->WalkTree("r");
+    walk.reset();
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  Sep("00000000 r\\once"), Sep("00000000 r\\again"), Sep("00000000 r\\f"),
+                  Sep("00000000 r\\once\\parent"), Sep("00000000 r\\once\\plain"),
+                  Sep("00000000 r\\once\\inside"), Sep("00000000 r\\once\\parent\\once"),
+                  Sep("00000000 r\\once\\parent\\again"), Sep("00000000 r\\once\\parent\\f")}));
 }
 
 TEST_P(WalkTest, WhatAListingThrowsReachesTheWalkAtThatFolder) {

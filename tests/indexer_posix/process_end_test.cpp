@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "tests/indexer_posix/tree_build.h"
 
 namespace {

@@ -96,8 +96,7 @@ TEST_F(RealTreeTest, TheRootDriveIsNamedByTheEmptyText) {
     Make({"usr/bin/env", "etc"}, {"usr/bin"});
     HookedListing listing;
     listing.Root = Tree.Text();  // stands in for the file system's root
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     std::thread worker([this] { BuildIndexInto((Out / "index.txt").c_str()); });
     worker.join();
     std::vector<std::string> paths = IndexPaths(Out / "index.txt");

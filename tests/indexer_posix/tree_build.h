@@ -6,17 +6,16 @@
 #include <set>
 #include <thread>
 
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "tests/support/test_files.h"
-#include "index/build_job.h"
-#include "index/index_progress.h"
 
 inline void BuildOnWorker(const std::string& root, const fs::path& index) {
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     std::thread worker([&] { BuildFolderIndex(root.c_str(), index.string().c_str()); });
     worker.join();
     EXPECT_EQ(IndexProgress.Done, 1);
-    EXPECT_FALSE(IndexBuildRunning());
+    EXPECT_FALSE(IndexBuilds().Running());
 }
 
 // The paths of an index (size field dropped), '?' left as written.

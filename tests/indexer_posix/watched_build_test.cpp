@@ -34,8 +34,7 @@ TEST_F(WatchedBuildTest, AWatcherReadsConsistentProgressWhileTheWorkerWrites) {
         if (++listed != 30) return;
         while (runningTicks < 4) std::this_thread::yield();
     };
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     std::thread worker(
         [this] { BuildFolderIndex(Tree.Text().c_str(), (Out / "index.txt").c_str()); });
     int ticks = 0;
@@ -57,7 +56,7 @@ TEST_F(WatchedBuildTest, AWatcherReadsConsistentProgressWhileTheWorkerWrites) {
             break;
         }
         ++runningTicks;
-        EXPECT_TRUE(IndexBuildRunning());
+        EXPECT_TRUE(IndexBuilds().Running());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     worker.join();

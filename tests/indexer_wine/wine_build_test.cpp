@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "index/build_job.h"
-#include "index/folder_listing.h"
 #include "index/index_line.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/folder_listing.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "tests/support/walk_record.h"
 
@@ -113,8 +113,7 @@ protected:
     }
     template <typename Job>
     void Build(Job job) {
-        ASSERT_TRUE(ClaimIndexBuild());
-        ResetIndexProgress();
+        ASSERT_TRUE(IndexBuilds().Claim());
         std::thread worker(job);
         worker.join();
         EXPECT_EQ(IndexProgress.Done, 1);
@@ -232,11 +231,11 @@ TEST_F(WineBuildTest, TheDriveLoopOverAPrefixDrive) {
     SetListingService(&drives);
     for (bool readAhead : {true, false}) {
         SCOPED_TRACE(readAhead ? "read ahead" : "one thread");
-        SetBuildReadAhead(readAhead);
+        IndexBuilds().SetReadAhead(readAhead);
         Build([this] { BuildIndexInto(Index.c_str()); });
         ExpectTree(drive);
     }
-    SetBuildReadAhead(true);
+    IndexBuilds().SetReadAhead(true);
 }
 
 TEST_F(WineBuildTest, ReadAheadGivesTheLinesAndProgressOfOneThread) {
@@ -277,7 +276,7 @@ TEST_F(WineBuildTest, ASearchHoldingTheIndexOpenOnlyDelaysTheReplace) {
     static HANDLE held;
     static std::thread search;
     held = reader;
-    SetBuildStepHook([](BuildStep step) {
+    IndexBuilds().SetStepHook([](BuildStep step) {
         if (step != BuildStep::BeforeReplace) return;
         search = std::thread([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -285,7 +284,7 @@ TEST_F(WineBuildTest, ASearchHoldingTheIndexOpenOnlyDelaysTheReplace) {
         });
     });
     Build([this] { BuildFolderIndex(Tree.c_str(), Index.c_str()); });
-    SetBuildStepHook(nullptr);
+    IndexBuilds().SetStepHook(nullptr);
     ASSERT_TRUE(search.joinable()) << "the build never came to its replace";
     search.join();
     ExpectTree(Tree);
@@ -300,8 +299,7 @@ TEST_F(WineBuildTest, AnIndexHeldOpenForLongKeepsTheEarlierOne) {
     HANDLE reader = CreateFileA(Index.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     std::thread worker([this] { BuildFolderIndex(Tree.c_str(), Index.c_str()); });
     worker.join();
     CloseHandle(reader);
@@ -313,8 +311,7 @@ TEST_F(WineBuildTest, AnIndexHeldOpenForLongKeepsTheEarlierOne) {
 
 TEST_F(WineBuildTest, AnIndexThatCannotBeCreated) {
     const std::string missing = Index + ".missing\\index.txt";
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     std::thread worker([&] { BuildFolderIndex(Tree.c_str(), missing.c_str()); });
     worker.join();
     EXPECT_EQ(IndexProgress.Done, 1);

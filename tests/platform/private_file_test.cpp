@@ -25,7 +25,7 @@ TEST(PrivateFile, IsCreatedOnlyWhereNothingIs) {
     EXPECT_EQ(ReadWhole(folder / "taken"), "mine");
     ASSERT_TRUE(file.Create((folder / "new").string()));
     EXPECT_TRUE(file.Write("abc", 3));
-    file.Close();
+    file.CloseKeeping();
     EXPECT_EQ(ReadWhole(folder / "new"), "abc") << "closed, it stays";
 }
 

@@ -36,11 +36,6 @@ void ProgressWindowTest::TearDown() {
     EXPECT_TRUE(Messages.empty()) << "the window showed a message box: " << Messages.front();
 }
 
-bool ProgressWindowTest::WaitForIdleBuild() {
-    for (int i = 0; i < 2000 && IndexBuildRunning(); ++i) Sleep(10);
-    return !IndexBuildRunning();
-}
-
 std::string ProgressWindowTest::ReadFile(const std::string& path) {
     return ReadWholeFile(path);
 }

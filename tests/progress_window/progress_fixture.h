@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "framework/test_seams.h"
-#include "index/build_job.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "resources/resource.h"
 #include "tests/support/gated_listing.h"
+#include "tests/support/idle_build.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
 #include "ui/IndexDlg.h"
@@ -30,8 +31,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Waits (up to 20 s) until no build holds the claim; false on time-out.
-    static bool WaitForIdleBuild();
     // The lines of index.txt in the current folder, line ends removed.
     static std::vector<std::string> IndexLines();
     static std::string ReadFile(const std::string& path);

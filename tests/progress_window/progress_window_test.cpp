@@ -25,12 +25,9 @@ bool Finished(HWND dialog) {
 // Holds the claim as a running build does, so the test alone writes the record.
 class ClaimedBuild {
 public:
-    ClaimedBuild() {
-        Claimed = ClaimIndexBuild();
-        ResetIndexProgress();
-    }
+    ClaimedBuild() { Claimed = IndexBuilds().Claim(); }
     ~ClaimedBuild() {
-        if (Claimed) ReleaseIndexBuild();
+        if (Claimed) IndexBuilds().Release();
     }
     bool Claimed;
 };
@@ -241,7 +238,7 @@ TEST_P(LeaveDuringBuildTest, EndsTheWindowAtOnceAndTheBuildCompletesTheIndex) {
     CIndexDlg dialog;
     EXPECT_EQ(driver.Run(dialog), GetParam().Result);
     EXPECT_EQ(driver.FailedStep, "");
-    EXPECT_TRUE(IndexBuildRunning()) << "the build must go on after the window";
+    EXPECT_TRUE(IndexBuilds().Running()) << "the build must go on after the window";
     EXPECT_EQ(IndexProgress.Done.load(), 0);
     EXPECT_EQ(Listing.EntriesGiven(), 2);
     Listing.Release();
@@ -266,7 +263,7 @@ TEST_F(ProgressWindowTest, SecondWindowWatchesTheRunningBuildInsteadOfStartingOn
         .Do("leave early", [](HWND d) { PressKey(d, VK_ESCAPE); });
     CIndexDlg firstDialog;
     ASSERT_EQ(first.Run(firstDialog), IDCANCEL);
-    ASSERT_TRUE(IndexBuildRunning());
+    ASSERT_TRUE(IndexBuilds().Running());
 
     char statusBefore[kStatusLineSize];
     IndexProgress.StatusLine.CopyTo(statusBefore, sizeof statusBefore, 80);
@@ -398,7 +395,7 @@ TEST_F(ProgressWindowTest, AWorkerThatCannotStartLeavesNoClaimAndAWayOut) {
         .Do("look, leave", [](HWND d) {
             EXPECT_EQ(ItemText(d, IDC_SCAN_STATE), kBuildNotStartedText);
             EXPECT_TRUE(ReturnEnabled(d));
-            EXPECT_FALSE(IndexBuildRunning());
+            EXPECT_FALSE(IndexBuilds().Running());
             ClickButton(d, IDC_RETURN);
         });
     CIndexDlg dialog;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/test_seams.h"
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "tests/support/gated_listing.h"
 #include "tests/support/modal_driver.h"
 #include "ui/IndexDlg.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     CIndexDlg dialog;
     driver.Run(dialog, holdMs + 20000);
     listing.Release();
-    while (IndexBuildRunning()) Sleep(10);
+    while (IndexBuilds().Running()) Sleep(10);
     DeleteFileA("index.txt");
     SetCurrentDirectoryA(temp);
     RemoveDirectoryA(folder.c_str());

@@ -70,8 +70,7 @@ TEST(ProgressWindowTemplate, MatchesItsTable) {
 
 TEST_F(ProgressWindowTest, LiveControlsSitWhereTheTemplatePutsThem) {
     // Claimed here, so the window watches and starts no build.
-    ASSERT_TRUE(ClaimIndexBuild());
-    ResetIndexProgress();
+    ASSERT_TRUE(IndexBuilds().Claim());
     ModalDriver driver;
     driver.WaitFor("shown", [](HWND d) { return IsWindowVisible(d) != FALSE; })
         .Do("measure, leave", [](HWND d) {
@@ -110,5 +109,5 @@ TEST_F(ProgressWindowTest, LiveControlsSitWhereTheTemplatePutsThem) {
     CIndexDlg dialog;
     EXPECT_EQ(driver.Run(dialog), IDCANCEL);
     EXPECT_EQ(driver.FailedStep, "");
-    ReleaseIndexBuild();
+    IndexBuilds().Release();
 }

@@ -1,7 +1,8 @@
 // How a search reads its index: a read error partway through ends the search
 // as the end of the file does, once every byte read before it has been
-// searched; and a build can move the index aside, or remove it, and put a new
-// one in its place while it is read.
+// searched; a build can move the index aside, or remove it, and put a new
+// one in its place while it is read; and a file written over with a smaller
+// one while it is read ends the search where the smaller one ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "search/search_run.h"
 #include "tests/search/adversarial_index.h"
 #include "tests/support/recording_view.h"
+#include "tests/support/summary_text.h"
 #include "tests/support/temp_index.h"
 
 namespace {
@@ -26,7 +28,7 @@ namespace {
 // Hands out Bytes in reads of at most ReadSize bytes, then fails one read.
 // The next read would bring After, the ones after it nothing; the reader
 // must not ask for them.
-class FailingSource : public IndexSource {
+class FailingSource : public ByteSource {
 public:
     FailingSource(std::string bytes, size_t readSize, int& readsAfterError)
         : Bytes(std::move(bytes)), ReadSize(readSize), ReadsAfterError(readsAfterError) {}
@@ -61,12 +63,6 @@ struct Outcome {
     std::string Summary;
 };
 
-std::string Summary(int results, int total) {
-    char text[128];
-    snprintf(text, sizeof text, kSummaryFormat, results, total);
-    return text;
-}
-
 // The search run's loop over bytes that come from the failing source.
 Outcome SearchFailingSource(const std::string& delivered, size_t readSize, size_t blockSize,
                             const std::string& query, int& readsAfterError) {
@@ -79,7 +75,7 @@ Outcome SearchFailingSource(const std::string& delivered, size_t readSize, size_
     RecordingView view;
     const SearchCounts counts =
         SearchIndex(reader, view, folded.c_str(), kTypeAll, kSizeAny, kDefaultResultLimit);
-    return {view.Shown, Summary(counts.Results, static_cast<int>(counts.Total))};
+    return {view.Shown, SummaryText(counts.Results, static_cast<int>(counts.Total))};
 }
 
 // The whole search over a file that holds just these bytes.
@@ -114,7 +110,7 @@ TEST_P(ReadErrorTest, EndsTheSearchAfterWhatCameBefore) {
         const Outcome outcome =
             SearchFailingSource(c.Delivered, readSize, kReadBlockSize, c.Query, readsAfterError);
         EXPECT_EQ(outcome.Shown, c.Shown) << "reads of " << readSize;
-        EXPECT_EQ(outcome.Summary, Summary(static_cast<int>(c.Shown.size()), c.Total))
+        EXPECT_EQ(outcome.Summary, SummaryText(static_cast<int>(c.Shown.size()), c.Total))
             << "reads of " << readSize;
         EXPECT_EQ(readsAfterError, 0) << "reads of " << readSize;
     }
@@ -197,6 +193,52 @@ TEST(IndexReading, ABuildCanMoveOrRemoveTheIndexWhileASearchReadsIt) {
             ASSERT_TRUE(again.NextBlock(block));
             EXPECT_EQ(std::string(block.Data, block.Size), fresh) << name;
         }
+    }
+}
+
+// Writes Smaller over the index it searches once the first match is shown,
+// as a copy of a smaller index over the one being searched does.
+class OverwritingView : public RecordingView {
+public:
+    OverwritingView(const TempIndex& index, std::string smaller)
+        : Index(index), Smaller(std::move(smaller)) {}
+
+    void AddFoundEntry(const char* shown, const char* recorded) override {
+        RecordingView::AddFoundEntry(shown, recorded);
+        if (Shown.size() == 1) Index.Write(Smaller);
+    }
+
+private:
+    const TempIndex& Index;
+    const std::string Smaller;
+};
+
+TEST(IndexReading, AFileWrittenOverWithASmallerOneEndsTheSearchAsAtItsEnd) {
+    // The search finds what it had read before the file shrank, as a search
+    // over a file of just those lines would, and ends.
+    const int lines = 200000;
+    const std::string old = Lines("old", lines);
+    for (const std::string& smaller : {Lines("new", 10), std::string()}) {
+        TempIndex index;
+        index.Write(old);
+        memset(QueryText, 0, sizeof QueryText);
+        strcpy(QueryText, "777");
+        OverwritingView view(index, smaller);
+        RunSearch(view, kTypeAll, kSizeAny, kDefaultResultLimit, index.c_str());
+        ASSERT_FALSE(view.Shown.empty());
+        int results = 0, total = 0;
+        ASSERT_EQ(sscanf(view.Status.c_str(), kSummaryFormat, &results, &total), 2) << view.Status;
+        ASSERT_GT(total, 0);
+        EXPECT_LT(total, lines) << "the whole old file was read";
+        // The last line read may end inside the old file's line of that number.
+        const size_t lastLineStart = Lines("old", total - 1).size();
+        const size_t lastLineEnd = Lines("old", total).size();
+        bool sameAsAFile = false;
+        for (size_t end = lastLineEnd; end > lastLineStart && !sameAsAFile; --end) {
+            const Outcome asFile = SearchFile(old.substr(0, end), "777");
+            sameAsAFile = asFile.Shown == view.Shown && asFile.Summary == view.Status;
+        }
+        EXPECT_TRUE(sameAsAFile) << smaller.size() << " bytes written over; " << view.Status;
     }
 }
 

@@ -9,16 +9,10 @@
 #include "index/index_in_progress.h"
 #include "search/filters.h"
 #include "tests/support/recording_view.h"
+#include "tests/support/summary_text.h"
 #include "tests/support/temp_index.h"
 
 namespace {
-
-std::string Summary(int results, int total) {
-    char text[128];
-    snprintf(text, sizeof text, "Found %d results. Database contains total %d files.", results,
-             total);
-    return text;
-}
 
 std::string Line(uint32_t size, const std::string& path, const char* end = "\r\n") {
     char digits[16];
@@ -68,7 +62,7 @@ TEST_P(LineCountTest, EmptyQueryListsUpToTheLimit) {
     const RecordingView view = Run("");
     const int listed = lines < kDefaultResultLimit ? lines : kDefaultResultLimit;
     ASSERT_EQ(static_cast<int>(view.Shown.size()), listed);
-    EXPECT_EQ(view.Status, Summary(listed, listed));
+    EXPECT_EQ(view.Status, SummaryText(listed, listed));
     if (listed > 0) {
         EXPECT_EQ(view.Shown.front(), "c:\\f0");
         EXPECT_EQ(view.Shown.back(), "c:\\f" + std::to_string(listed - 1));
@@ -90,12 +84,12 @@ TEST_F(SearchRunTest, TotalStopsAtTheLineOfTheLastResult) {
     const RecordingView view = Run("HIT");
     ASSERT_EQ(view.Shown.size(), 10000u);
     EXPECT_EQ(view.Shown.back(), "c:\\hit30000");
-    EXPECT_EQ(view.Status, Summary(10000, 30000));
+    EXPECT_EQ(view.Status, SummaryText(10000, 30000));
 
     const RecordingView small = Run("hit", 0, 0, 5);
-    EXPECT_EQ(small.Status, Summary(5, 15));
+    EXPECT_EQ(small.Status, SummaryText(5, 15));
     const RecordingView all = Run("hit", 0, 0, 20000);
-    EXPECT_EQ(all.Status, Summary(13333, 40000));
+    EXPECT_EQ(all.Status, SummaryText(13333, 40000));
 }
 
 TEST_F(SearchRunTest, NoLimitReadsNoLine) {
@@ -103,7 +97,7 @@ TEST_F(SearchRunTest, NoLimitReadsNoLine) {
     for (int limit : {0, -1, -2147483647 - 1}) {
         const RecordingView view = Run("", 0, 0, limit);
         EXPECT_TRUE(view.Shown.empty());
-        EXPECT_EQ(view.Status, Summary(0, 0)) << "limit " << limit;
+        EXPECT_EQ(view.Status, SummaryText(0, 0)) << "limit " << limit;
         EXPECT_EQ(view.Calls, kSuccessCalls);
     }
 }
@@ -112,7 +106,7 @@ TEST_F(SearchRunTest, EmptyIndexFindsNothing) {
     Index.Write("");
     const RecordingView view = Run("anything");
     EXPECT_TRUE(view.Shown.empty());
-    EXPECT_EQ(view.Status, Summary(0, 0));
+    EXPECT_EQ(view.Status, SummaryText(0, 0));
     EXPECT_EQ(view.Calls, kSuccessCalls);
 }
 
@@ -147,7 +141,7 @@ TEST_F(SearchRunTest, QueryIsRewrittenInPlaceAndTwoRunsAgree) {
     EXPECT_STREQ(QueryText, "holiday");
     EXPECT_EQ(first.Shown, second.Shown);
     EXPECT_EQ(first.Status, second.Status);
-    EXPECT_EQ(first.Status, Summary(2, 3));
+    EXPECT_EQ(first.Status, SummaryText(2, 3));
 }
 
 TEST_F(SearchRunTest, EntriesComeFoldedAndAsRecorded) {
@@ -180,8 +174,8 @@ TEST_F(SearchRunTest, LinesWithoutAPathCountButAreNotListed) {
     const RecordingView view = Run("*");
     const std::vector<std::string> shown = {"c:\\x", ":\\y", "c:\\t"};
     EXPECT_EQ(view.Shown, shown);
-    EXPECT_EQ(view.Status, Summary(3, 7));
-    EXPECT_EQ(Run("", 0, kSize1MB).Status, Summary(0, 7));
+    EXPECT_EQ(view.Status, SummaryText(3, 7));
+    EXPECT_EQ(Run("", 0, kSize1MB).Status, SummaryText(0, 7));
 }
 
 struct PieceCase {
@@ -199,8 +193,9 @@ class PieceCountTest : public SearchRunTest, public ::testing::WithParamInterfac
 TEST_P(PieceCountTest, EveryPieceCounts) {
     Index.Write(GetParam().Bytes);
     const RecordingView view = Run("");
-    EXPECT_EQ(view.Status.substr(view.Status.find("total")),
-              Summary(0, GetParam().Total).substr(Summary(0, GetParam().Total).find("total")));
+    EXPECT_EQ(
+        view.Status.substr(view.Status.find("total")),
+        SummaryText(0, GetParam().Total).substr(SummaryText(0, GetParam().Total).find("total")));
 }
 
 std::string Long(size_t bytes) {
@@ -243,7 +238,7 @@ class LastLineTest : public SearchRunTest, public ::testing::WithParamInterface<
 // A last line without a newline counts toward the total whatever the query.
 TEST_P(LastLineTest, CountsWithoutItsNewline) {
     Index.Write(GetParam().Bytes);
-    EXPECT_EQ(Run(GetParam().Query).Status, Summary(GetParam().Results, GetParam().Total));
+    EXPECT_EQ(Run(GetParam().Query).Status, SummaryText(GetParam().Results, GetParam().Total));
 }
 
 const LastLineCase kLastLineCases[] = {
@@ -268,7 +263,7 @@ TEST_F(SearchRunTest, LongLineListsEachPieceThatHoldsAPath) {
     const std::vector<std::string> shown = {"c:\\" + std::string(3987, 'n'), "c:\\second",
                                             "c:\\after"};
     EXPECT_EQ(view.Shown, shown);
-    EXPECT_EQ(view.Status, Summary(3, 3));
+    EXPECT_EQ(view.Status, SummaryText(3, 3));
 }
 
 TEST_F(SearchRunTest, FoldedQueriesFindTheSameEntries) {
@@ -280,10 +275,10 @@ TEST_F(SearchRunTest, FoldedQueriesFindTheSameEntries) {
     EXPECT_EQ(Run("\xC9t").Shown, std::vector<std::string>{"c:\\\xC9t\xE9\\x"});
     EXPECT_EQ(Run("a*b").Shown, std::vector<std::string>{"c:\\a*b"});
     EXPECT_EQ(Run("...").Shown.size(), 6u);
-    EXPECT_EQ(Run("-.-").Status, Summary(6, 6));
+    EXPECT_EQ(Run("-.-").Status, SummaryText(6, 6));
     EXPECT_EQ(Run("file.").Shown, Run("file").Shown);
-    EXPECT_EQ(Run("?").Status, Summary(0, 6));
-    EXPECT_EQ(Run("a\tb").Status, Summary(0, 6));
+    EXPECT_EQ(Run("?").Status, SummaryText(0, 6));
+    EXPECT_EQ(Run("a\tb").Status, SummaryText(0, 6));
 }
 
 TEST_F(SearchRunTest, AQueryBufferWithoutTerminatorIsCut) {
@@ -292,7 +287,7 @@ TEST_F(SearchRunTest, AQueryBufferWithoutTerminatorIsCut) {
     RecordingView view;
     RunSearch(view, 0, 0, kDefaultResultLimit, Index.c_str());
     EXPECT_EQ(strlen(QueryText), kQueryTextSize - 1);
-    EXPECT_EQ(view.Status, Summary(0, 1));
+    EXPECT_EQ(view.Status, SummaryText(0, 1));
 }
 
 TEST(SearchTexts, AsTheyStand) {
@@ -309,7 +304,7 @@ TEST_F(SearchRunTest, AFirstBuildIsSearchedInTheLinesWrittenSoFar) {
     SetIndexInProgress(Index.Path, building.Path);
     RecordingView view = Run("");
     EXPECT_EQ(view.Shown, (std::vector<std::string>{"c:\\new one", "c:\\ha"}));
-    EXPECT_EQ(view.Status, Summary(2, 2));
+    EXPECT_EQ(view.Status, SummaryText(2, 2));
 
     Index.Write(Line(3, "c:\\complete"));
     view = Run("");

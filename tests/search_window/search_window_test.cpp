@@ -498,7 +498,7 @@ TEST_F(SearchWindow, ASearchDuringABuildReadsTheLastCompleteIndexAndNoSecondBuil
         .WaitFor("second progress window", [](HWND d) { return TextOf(d) == "Updating index ..."; })
         .Do("release the build",
             [&](HWND d) {
-                runningDuringSecond = IndexBuildRunning();
+                runningDuringSecond = IndexBuilds().Running();
                 stateOfSecondWindow = ItemText(d, IDC_SCAN_STATE);
                 Listing.Release();
             })

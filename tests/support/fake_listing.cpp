@@ -26,6 +26,8 @@ struct FakeListingAccess {
         std::strncpy(data->DiskName, entry.DiskName.c_str(), kListedNameSize - 1);
         data->DiskName[kListedNameSize - 1] = '\0';
         data->MountPoint = entry.MountPoint;
+        data->MountIdentified = entry.MountIdentity.has_value();
+        if (entry.MountIdentity) data->MountIdentity = *entry.MountIdentity;
         return true;
     }
 

@@ -20,6 +20,8 @@ struct FakeEntry {
     uint64_t Size;
     std::string DiskName{};  // how the disk spells it, where Name does not
     bool MountPoint = false;
+    // The identity the listing tells with the entry, as Windows does for mounts.
+    std::optional<FolderIdentity> MountIdentity = std::nullopt;
 };
 
 struct FakeFolder {
@@ -47,10 +49,10 @@ public:
     int OpenListings() const;  // started and not yet closed
 
     static FakeEntry File(const std::string& name, uint64_t size = 0) {
-        return {name, 0x20, size, "", false};
+        return {name, 0x20, size, "", false, std::nullopt};
     }
     static FakeEntry Folder(const std::string& name, const std::string& diskName = "") {
-        return {name, kAttrFolder, 0, diskName, false};
+        return {name, kAttrFolder, 0, diskName, false, std::nullopt};
     }
     // A folder below a root, as Windows lists it: "." and ".." first.
     static FakeFolder Listed(std::vector<FakeEntry> entries) {

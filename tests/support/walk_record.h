@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "index/index_progress.h"
 #include "index/index_writer.h"
-#include "index/walk.h"
+#include "indexer/index_progress.h"
+#include "indexer/walk.h"
 
 struct ProgressSample {
     int32_t Entries, ReadPos, QueueLength, Percent;

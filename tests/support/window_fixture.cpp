@@ -94,11 +94,6 @@ bool WindowTest::SelectFound(HWND dialog, const std::string& text) {
     return SendMessageA(list, LB_SETCURSEL, at, 0) == at;
 }
 
-bool WindowTest::WaitForIdleBuild() {
-    for (int i = 0; i < 2000 && IndexBuildRunning(); ++i) Sleep(10);
-    return !IndexBuildRunning();
-}
-
 HWND WindowTest::NestedDialog(HWND searchWindow) {
     for (HWND dialog : ThreadDialogs())
         if (dialog != searchWindow) return dialog;

@@ -11,9 +11,10 @@
 
 #include "app/SearchApp.h"
 #include "framework/test_seams.h"
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 #include "resources/resource.h"
 #include "tests/support/gated_listing.h"
+#include "tests/support/idle_build.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/shell_request.h"
@@ -72,7 +73,6 @@ protected:
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     }
-    static bool WaitForIdleBuild();
     // The dialog that is not the search window (a nested modal one), or nullptr.
     static HWND NestedDialog(HWND searchWindow);
 

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "index/build_job.h"
 #include "index/index_line.h"
-#include "index/index_progress.h"
+#include "indexer/build_job.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "platform/system_folder_win32.h"
 #include "tests/support/window_fixture.h"
@@ -145,8 +145,7 @@ protected:
 
     // The real build of c: into the test's folder, which lies on c: too.
     std::vector<std::string> BuildDriveC() {
-        EXPECT_TRUE(ClaimIndexBuild());
-        ResetIndexProgress();
+        EXPECT_TRUE(IndexBuilds().Claim());
         std::thread worker([] { BuildIndexInto("index.txt"); });
         worker.join();
         EXPECT_EQ(IndexProgress.Failure, kBuildOk);

@@ -1,4 +1,4 @@
-#include "index/folder_queue.h"
+#include "indexer/folder_queue.h"
 
 namespace {
 // Listings kept for reuse, so that a folder's entries cost no allocation.

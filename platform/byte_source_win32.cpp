@@ -1,13 +1,13 @@
-// Windows reads the index with ReadFile alone: a mapped view would keep an
-// index build in another process from replacing the file, and the C
-// runtime's fread loses the bytes of a block that meets a read error.
+// Files are read with ReadFile alone: a mapped view would keep an index
+// build in another process from replacing the file, and the C runtime's
+// fread loses the bytes of a block that meets a read error.
 #include <windows.h>
 
-#include "index/index_reader.h"
+#include "platform/byte_source.h"
 
 namespace {
 
-class HandleSource : public IndexSource {
+class HandleSource : public ByteSource {
 public:
     explicit HandleSource(HANDLE file) : File(file) {}
     ~HandleSource() override { CloseHandle(File); }
@@ -30,20 +30,12 @@ private:
 
 }  // namespace
 
-bool IndexReader::OpenSource(const char* fileName) {
+std::unique_ptr<ByteSource> OpenForReading(const char* fileName) {
     // Shared for writing and deletion too, so that a build can replace the
     // file while a search reads it.
     const HANDLE file =
         CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    return OpenStream(std::unique_ptr<IndexSource>(new HandleSource(file)));
-}
-
-void IndexReader::CloseSource() {
-    CloseStream();
-}
-
-bool IndexReader::Refill() {
-    return RefillStream();
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<ByteSource>(new HandleSource(file));
 }

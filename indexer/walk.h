@@ -1,6 +1,11 @@
 // The breadth-first folder walk: one folder per call, one index line per
 // entry, the progress record brought up to date after every entry.
 //
+// How it works: the walk runs on the build's worker; it keeps its counters
+// (entries, the folder being listed, the folders found) itself and publishes
+// them to the progress record, which it never reads; the record starts from
+// zero with the build's claim. A second thread lists folders ahead.
+//
 // A folder is listed once, at some moment after its parent's line was written
 // and before its own entries are: at its turn, or earlier on the read-ahead
 // thread (see folder_queue.h). The lines, their order, the counters, Percent
@@ -17,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "index/folder_queue.h"
 #include "index/index_writer.h"
+#include "indexer/folder_queue.h"
 
 // ReadPos / QueueLength * 100, in double precision, truncated.
 int32_t ProgressPercent(int32_t readPos, int32_t queueLength);
@@ -73,6 +78,11 @@ private:
 
     IndexWriter& Stream;
     const std::atomic<bool>* Stop;
+    // What the progress record shows: entries written, folders taken from the
+    // queue (the one being listed included), and folders queued.
+    int32_t Entries = 0;
+    int32_t ReadPos = 0;
+    int32_t QueueLength = 0;
     FolderQueue Folders;
     std::thread ReadAheadThread;
     std::unordered_set<FolderIdentity, IdentityHash> Listed;

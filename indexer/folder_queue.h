@@ -24,13 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "index/folder_listing.h"
+#include "indexer/folder_listing.h"
 
 struct QueuedFolder {
-    std::string Shown;   // the path the index records, spaces intact
-    std::string OnDisk;  // the path the listing takes; empty when Shown is it
+    std::string Recorded;  // the path the index records, spaces intact
+    std::string OnDisk;    // the path the listing takes; empty when Recorded is it
+    // Its identity, where its parent's listing told it (a mount on Windows).
+    bool Identified = false;
+    FolderIdentity Identity{};
 
-    const std::string& DiskPath() const { return OnDisk.empty() ? Shown : OnDisk; }
+    const std::string& DiskPath() const { return OnDisk.empty() ? Recorded : OnDisk; }
 };
 
 class FolderQueue {

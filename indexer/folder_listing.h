@@ -18,10 +18,19 @@ struct ListedEntry {
     bool Walked;    // a folder whose contents are listed in their turn
 };
 
+// The identity a mount's entry came with, for the entry at Entries[Entry].
+struct EntryIdentity {
+    uint32_t Entry;
+    FolderIdentity Identity;
+};
+
 struct FolderListing {
     bool Started = false;  // false: the listing could not be started
+    // The folder's own identity, where the listing tells it.
     bool Identified = false;
     FolderIdentity Identity{};
+    // The mounts among the entries whose identity came with them; few or none.
+    std::vector<EntryIdentity> Mounts;
     std::vector<ListedEntry> Entries;  // in the listing's order, "." and ".." left out
     std::string Names;
     // What the listing threw, handed to the walk when the folder's turn comes.

@@ -1,4 +1,4 @@
-#include "index/folder_listing.h"
+#include "indexer/folder_listing.h"
 
 #include <cstring>
 
@@ -24,6 +24,9 @@ void Add(const ZadeFindData& data, FolderListing& out) {
         out.Names.append(data.DiskName, entry.DiskNameLength + 1);
     }
     entry.Size = IndexedSize(data.Size);
+    if (entry.Walked && data.MountIdentified) {
+        out.Mounts.push_back({static_cast<uint32_t>(out.Entries.size()), data.MountIdentity});
+    }
     out.Entries.push_back(entry);
 }
 
@@ -32,6 +35,7 @@ void Add(const ZadeFindData& data, FolderListing& out) {
 void FolderListing::Clear() {
     Started = false;
     Identified = false;
+    Mounts.clear();
     Entries.clear();
     Names.clear();
     Error = nullptr;
@@ -40,11 +44,8 @@ void FolderListing::Clear() {
 void ListFolder(const std::string& diskPath, FolderListing& out) {
     out.Clear();
     try {
-        std::string pattern = diskPath;
-        pattern += kPathSeparator;
-        pattern += '*';
         ZadeFindData data;
-        ZadeListingHandle listing(ZadeFirstFileA(pattern.c_str(), &data));
+        ZadeListingHandle listing(ZadeFirstFileA(ListingPattern(diskPath).c_str(), &data));
         if (!listing) return;
         out.Started = true;
         out.Identified = ZadeIdentify(listing.get(), &out.Identity);

@@ -1,4 +1,4 @@
-#include "index/index_progress.h"
+#include "indexer/index_progress.h"
 
 #include <thread>
 #include <type_traits>
@@ -60,7 +60,7 @@ void StatusText::Publish(int32_t entries, int32_t readPos, int32_t queueLength) 
     Entries.store(entries, std::memory_order_relaxed);
     ReadPos.store(readPos, std::memory_order_relaxed);
     QueueLength.store(queueLength, std::memory_order_relaxed);
-    Shown.store(true, std::memory_order_relaxed);
+    Published.store(true, std::memory_order_relaxed);
     End();
 }
 
@@ -74,13 +74,13 @@ void StatusText::Publish(int32_t entries, int32_t readPos, int32_t queueLength, 
     QueueLength.store(queueLength, std::memory_order_relaxed);
     for (size_t i = 0; i < length; ++i) Path[i].store(path[i], std::memory_order_relaxed);
     PathLength.store(static_cast<uint32_t>(length), std::memory_order_relaxed);
-    Shown.store(true, std::memory_order_relaxed);
+    Published.store(true, std::memory_order_relaxed);
     End();
 }
 
 void StatusText::Clear() {
     Begin();
-    Shown.store(false, std::memory_order_relaxed);
+    Published.store(false, std::memory_order_relaxed);
     PathLength.store(0, std::memory_order_relaxed);
     End();
 }
@@ -95,7 +95,7 @@ size_t StatusText::CopyTo(char* out, size_t outSize, size_t maxChars) const {
             std::this_thread::yield();
             continue;
         }
-        const bool shown = Shown.load(std::memory_order_relaxed);
+        const bool published = Published.load(std::memory_order_relaxed);
         const int32_t entries = Entries.load(std::memory_order_relaxed);
         const int32_t readPos = ReadPos.load(std::memory_order_relaxed);
         const int32_t queueLength = QueueLength.load(std::memory_order_relaxed);
@@ -106,7 +106,7 @@ size_t StatusText::CopyTo(char* out, size_t outSize, size_t maxChars) const {
         std::atomic_thread_fence(std::memory_order_acquire);
         if (Sequence.load(std::memory_order_relaxed) != before) continue;
         length =
-            shown ? FormatStatusText(entries, readPos, queueLength, path, pathLength, text) : 0;
+            published ? FormatStatusText(entries, readPos, queueLength, path, pathLength, text) : 0;
         break;
     }
     if (maxChars > outSize - 1) maxChars = outSize - 1;

@@ -1,7 +1,8 @@
 // The record an index build shares with the window that watches it.
 //
-// How it works: the window resets the record and claims the build before it
-// starts the worker; from then on only the build writes it (the walk the
+// How it works: taking the build's claim resets the record
+// (IndexBuildOwner::Claim), before the worker starts; from then on only the
+// build writes it (the walk the
 // counters and the status after every entry, the build job Done and the
 // outcome), and the window's timer reads Percent, Done, the outcome and the
 // status text. Counters are atomic 32-bit values. The status text is kept as
@@ -33,8 +34,8 @@ private:
     void Begin();
     void End();
 
-    std::atomic<uint32_t> Sequence{0};  // odd while a change is under way
-    std::atomic<bool> Shown{false};
+    std::atomic<uint32_t> Sequence{0};   // odd while a change is under way
+    std::atomic<bool> Published{false};  // an entry has been published since Clear
     std::atomic<int32_t> Entries{0};
     std::atomic<int32_t> ReadPos{0};
     std::atomic<int32_t> QueueLength{0};
@@ -73,5 +74,5 @@ struct IndexProgressRecord {
 extern IndexProgressRecord IndexProgress;
 
 // Back to the state before a build: counters 0, empty status text. Only while
-// no build runs.
+// no build runs: the build's claim calls it, and tests of the walk alone.
 void ResetIndexProgress();

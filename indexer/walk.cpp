@@ -1,10 +1,10 @@
-#include "index/walk.h"
+#include "indexer/walk.h"
 
 #include <exception>
 #include <system_error>
 
 #include "index/index_line.h"
-#include "index/index_progress.h"
+#include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "platform/path_form.h"
 
@@ -36,16 +36,16 @@ FolderWalk::~FolderWalk() {
 int32_t FolderWalk::WalkFolder(const char* folder) {
     QueuedFolder current;
     if (folder != nullptr) {
-        current.Shown = folder;
+        current.Recorded = folder;
         // A root outside ASCII is spelled one way in the index, another on disk.
-        current.OnDisk = DiskPathOf(current.Shown);
-        if (current.OnDisk == current.Shown) current.OnDisk.clear();
+        current.OnDisk = DiskPathOf(current.Recorded);
+        if (current.OnDisk == current.Recorded) current.OnDisk.clear();
         ListFolder(current.DiskPath(), *Listing);
     } else {
         if (BeforeFolder) BeforeFolder();
         // Taken before it is listed: ReadPos counts the folder being listed.
         if (Folders.Waiting() == 0) return 0;
-        IndexProgress.ReadPos.fetch_add(1, std::memory_order_relaxed);
+        IndexProgress.ReadPos.store(++ReadPos, std::memory_order_relaxed);
         Folders.TakeNext(current, Listing);
     }
     if (Listing->Error) std::rethrow_exception(Listing->Error);
@@ -57,8 +57,8 @@ QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderLis
                                      const ListedEntry& entry) {
     const char* name = listing.Name(entry);
     QueuedFolder sub;
-    sub.Shown.reserve(folder.Shown.size() + 1 + entry.NameLength);
-    sub.Shown.assign(folder.Shown).append(1, kPathSeparator).append(name, entry.NameLength);
+    sub.Recorded.reserve(folder.Recorded.size() + 1 + entry.NameLength);
+    sub.Recorded.assign(folder.Recorded).append(1, kPathSeparator).append(name, entry.NameLength);
     // Its disk path is kept only where it differs from what the index records.
     if (!folder.OnDisk.empty() || entry.DiskNameLength != 0) {
         sub.OnDisk.assign(folder.DiskPath()).append(1, kPathSeparator);
@@ -67,18 +67,27 @@ QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderLis
         else
             sub.OnDisk.append(name, entry.NameLength);
     }
+    for (const EntryIdentity& mount : listing.Mounts) {
+        if (&listing.Entries[mount.Entry] != &entry) continue;
+        sub.Identified = true;
+        sub.Identity = mount.Identity;
+    }
     return sub;
 }
 
 bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listing) {
     // A mounted file system met again: its folders have their lines already.
-    if (listing.Identified && !Listed.insert(listing.Identity).second) return false;
+    // The identity is the listing's own, or else the one its entry came with.
+    const FolderIdentity* identity = listing.Identified  ? &listing.Identity
+                                     : folder.Identified ? &folder.Identity
+                                                         : nullptr;
+    if (identity != nullptr && !Listed.insert(*identity).second) return false;
 
-    EncodeFolderPart(folder.Shown.data(), folder.Shown.size(), FolderPart);
-    int32_t entries = IndexProgress.EntryCount.load(std::memory_order_relaxed);
-    const int32_t readPos = IndexProgress.ReadPos.load(std::memory_order_relaxed);
-    int32_t queueLength = IndexProgress.QueueLength.load(std::memory_order_relaxed);
-    const bool leaveOut = LeftOut && SamePath(folder.Shown, LeftOutFolder);
+    EncodeFolderPart(folder.Recorded.data(), folder.Recorded.size(), FolderPart);
+    int32_t entries = Entries;
+    const int32_t readPos = ReadPos;
+    int32_t queueLength = QueueLength;
+    const bool leaveOut = LeftOut && SamePath(folder.Recorded, LeftOutFolder);
     for (const ListedEntry& entry : listing.Entries) {
         if (leaveOut && !entry.Walked &&
             LeftOut(std::string(listing.Name(entry), entry.NameLength))) {
@@ -98,11 +107,11 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
         // The status shows the subfolder most recently queued; before the
         // first one, the listing pattern.
         if (entry.Walked) {
-            const std::string& path = Found.back().Shown;
+            const std::string& path = Found.back().Recorded;
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength, path.data(),
                                              path.size());
         } else if (&entry == &listing.Entries.front()) {
-            const std::string pattern = folder.Shown + kPathSeparator + '*';
+            const std::string pattern = ListingPattern(folder.Recorded);
             IndexProgress.StatusLine.Publish(entries, readPos, queueLength, pattern.data(),
                                              pattern.size());
         } else {
@@ -111,6 +120,8 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
         if (AfterEntry) AfterEntry();
         if (Stream.Failed()) break;  // nothing more can reach the file
     }
+    Entries = entries;
+    QueueLength = queueLength;
     Folders.Append(Found);
     Stream.FlushIfDue();
     return true;

@@ -1,4 +1,4 @@
-#include "index/build_job.h"
+#include "indexer/build_job.h"
 
 #include <atomic>
 #include <memory>
@@ -7,23 +7,15 @@
 #include <thread>
 
 #include "index/index_in_progress.h"
-#include "index/index_progress.h"
 #include "index/index_writer.h"
-#include "index/walk.h"
+#include "indexer/index_progress.h"
+#include "indexer/walk.h"
 #include "platform/listing.h"
 #include "platform/private_file.h"
 
 namespace {
 
-std::atomic<bool> BuildClaimed{false};
-std::atomic<bool> StopRequested{false};
-std::atomic<void (*)(BuildStep)> StepHook{nullptr};
-std::atomic<bool> ReadAheadOn{true};
 std::atomic<uint32_t> TemporaryCount{0};
-
-void Step(BuildStep step) {
-    if (auto hook = StepHook.load()) hook(step);
-}
 
 // The index's folder ("" for the current one) and its own name.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
@@ -45,18 +37,20 @@ bool CreateTemporary(IndexWriter& stream, const std::string& indexPath) {
 }
 
 template <typename Walk>
-IndexBuildFailure WriteIndex(const std::string& indexPath, Walk walk) {
+IndexBuildFailure WriteIndex(const IndexBuildOwner& owner, const std::string& indexPath,
+                             Walk walk) {
     std::string folder, name;
     SplitPath(indexPath, folder, name);
     RemoveStaleFiles(folder,
                      [&name](const std::string& file) { return IsTemporaryIndexName(file, name); });
     // On the heap: a stream that outlives the worker when the process ends.
-    auto stream = std::make_unique<IndexWriter>();
+    auto stream = std::make_unique<IndexWriter>(owner.FlushInterval());
     if (!CreateTemporary(*stream, indexPath)) return kBuildCannotCreate;
     if (!IndexPresent(indexPath.c_str())) SetIndexInProgress(indexPath, stream->Path());
     {
-        FolderWalk walker(*stream, ReadAheadOn ? FolderWalk::kReadAhead : FolderWalk::kNoReadAhead,
-                          &StopRequested);
+        FolderWalk walker(*stream,
+                          owner.ReadAhead() ? FolderWalk::kReadAhead : FolderWalk::kNoReadAhead,
+                          owner.StopSignal());
         std::string fullFolder;
         if (FullFolderPath(folder, fullFolder)) {
             walker.LeaveOut(fullFolder, [&name](const std::string& file) {
@@ -65,24 +59,23 @@ IndexBuildFailure WriteIndex(const std::string& indexPath, Walk walk) {
         }
         walk(walker, *stream);
     }
-    if (StopRequested) return kBuildStopped;
+    if (owner.StopRequested()) return kBuildStopped;
     if (!stream->Finish()) return kBuildWriteFailed;
-    Step(BuildStep::BeforeReplace);
+    owner.Step(BuildStep::BeforeReplace);
     if (!stream->PutInPlace(indexPath)) return kBuildReplaceFailed;
     stream->Close();
-    Step(BuildStep::AfterReplace);
+    owner.Step(BuildStep::AfterReplace);
     return kBuildOk;
 }
 
 // Writes a new index through walk and puts it in the place of indexPath,
-// then raises Done. Nothing thrown leaves the worker.
+// then raises Done and gives the claim back. Nothing thrown leaves the worker.
 template <typename Walk>
 uint32_t RunBuild(const char* indexPath, Walk walk) {
-    IndexProgress.Done = 0;
-    IndexProgress.Failure = kBuildOk;
+    IndexBuildOwner& owner = IndexBuilds();
     IndexBuildFailure failure;
     try {
-        failure = WriteIndex(indexPath, walk);
+        failure = WriteIndex(owner, indexPath, walk);
     } catch (const std::bad_alloc&) {
         failure = kBuildOutOfMemory;
     } catch (...) {
@@ -92,39 +85,37 @@ uint32_t RunBuild(const char* indexPath, Walk walk) {
     IndexProgress.IndexKept = failure != kBuildOk && IndexPresent(indexPath) ? 1 : 0;
     IndexProgress.Failure = failure;
     IndexProgress.Done = 1;
-    ReleaseIndexBuild();
+    owner.Release();
     return 0;
 }
 
 }  // namespace
 
-bool ClaimIndexBuild() {
+IndexBuildOwner& IndexBuilds() {
+    static IndexBuildOwner* owner = new IndexBuildOwner;
+    return *owner;
+}
+
+bool IndexBuildOwner::Claim() {
     bool expected = false;
-    if (!BuildClaimed.compare_exchange_strong(expected, true)) return false;
-    StopRequested = false;
+    if (!Claimed.compare_exchange_strong(expected, true)) return false;
+    StopRequest = false;
+    ResetIndexProgress();
     return true;
 }
 
-void ReleaseIndexBuild() {
-    BuildClaimed = false;
+void IndexBuildOwner::Release() {
+    Claimed = false;
 }
 
-bool IndexBuildRunning() {
-    return BuildClaimed;
-}
-
-bool StopIndexBuild(std::chrono::milliseconds timeout) {
-    if (!IndexBuildRunning()) return true;
-    StopRequested = true;
+bool IndexBuildOwner::Stop(std::chrono::milliseconds timeout) {
+    if (!Running()) return true;
+    StopRequest = true;
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (IndexBuildRunning() && std::chrono::steady_clock::now() < until) {
+    while (Running() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return !IndexBuildRunning();
-}
-
-bool IndexBuildStopRequested() {
-    return StopRequested;
+    return !Running();
 }
 
 bool IsTemporaryIndexName(const std::string& name, const std::string& indexName) {
@@ -146,14 +137,6 @@ bool IsTemporaryIndexName(const std::string& name, const std::string& indexName)
     return true;
 }
 
-void SetBuildStepHook(void (*hook)(BuildStep)) {
-    StepHook = hook;
-}
-
-void SetBuildReadAhead(bool on) {
-    ReadAheadOn = on;
-}
-
 uint32_t BuildIndex(void*) {
     return BuildIndexInto(kIndexFileName);
 }
@@ -165,7 +148,8 @@ uint32_t BuildIndexInto(const char* indexPath) {
     }
     const uint32_t mask = drives.LogicalDrives();
     return RunBuild(indexPath, [&drives, mask](FolderWalk& walker, IndexWriter& stream) {
-        for (char letter = 'c'; letter <= 'z' && !stream.Failed() && !StopRequested; ++letter) {
+        for (char letter = 'c'; letter <= 'z' && !stream.Failed() && !IndexBuilds().StopRequested();
+             ++letter) {
             if (!(mask & (1u << (letter - 'a')))) continue;
             const char drive[3] = {letter, ':', '\0'};
             const int type = drives.DriveType(drive);
