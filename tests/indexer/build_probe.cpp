@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
         if (IndexProgress.Done != 0) return 1;  // nothing to hold: the build ended
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    if (mode == "quit" && !IndexBuilds().Stop(kBuildStopWait)) {
+    // What is tested is how a stopped build ends, not how soon: a busy
+    // machine may take longer than the program waits at its end.
+    if (mode == "quit" && !IndexBuilds().Stop(std::chrono::minutes(2))) {
         std::printf("the build did not stop\n");
         return 1;
     }

@@ -25,7 +25,10 @@ crashes=0 midway=0 rounds=0
 for mode in quit drop; do
     for round in $(seq 1 5); do
         printf '%s\r\n' "$old" > "$out/index.txt"
-        result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1) || crashes=$((crashes + 1))
+        if ! result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1); then
+            crashes=$((crashes + 1))
+            echo "$mode $round ended badly: $result"
+        fi
         rounds=$((rounds + 1))
         case $result in *midway*) midway=$((midway + 1)) ;; esac
         # A dropped build may still finish as its process ends: whole, never a part.
