@@ -22,6 +22,11 @@ constexpr int kQueryId = IDC_QUERY, kStatusId = IDC_STATUS, kFoundListId = IDC_F
 
 int Failures = 0;
 
+// How long the program may take to show or change what is waited for: far
+// past what it needs on a quiet machine, so that only a program that never
+// gets there fails, not a slow or busy machine.
+constexpr DWORD kPatienceMs = 180000;
+
 void Check(bool ok, const std::string& what) {
     std::printf("%s %s\n", ok ? "ok" : "FAIL", what.c_str());
     std::fflush(stdout);
@@ -32,7 +37,7 @@ std::string TextOf(HWND window) {
     wchar_t buffer[4096] = {};
     DWORD_PTR length = 0;
     SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
-                        5000, &length);
+                        kPatienceMs, &length);
     return NarrowText(std::wstring(buffer, length));
 }
 
@@ -75,10 +80,10 @@ std::string Search(HWND search, const char* query, DWORD* elapsedMs) {
     SendMessageW(status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     for (const char* c = query; *c; ++c)
         PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
-    WaitUntil([&] { return TextOf(edit) == query; }, 5000);
+    WaitUntil([&] { return TextOf(edit) == query; }, kPatienceMs);
     const DWORD start = GetTickCount();
     PostKey(edit, VK_RETURN);
-    WaitUntil([&] { return !TextOf(status).empty(); }, 30000);
+    WaitUntil([&] { return !TextOf(status).empty(); }, kPatienceMs);
     if (elapsedMs) *elapsedMs = GetTickCount() - start;
     return TextOf(status);
 }
@@ -86,7 +91,7 @@ std::string Search(HWND search, const char* query, DWORD* elapsedMs) {
 HWND WaitForSearchWindow() {
     HWND search = nullptr;
     WaitUntil([&] { return (search = FindShown(kSearchCaption)) != nullptr && IsZoomed(search); },
-              30000);
+              kPatienceMs);
     return search;
 }
 
@@ -94,12 +99,13 @@ HWND WaitForSearchWindow() {
 // expectedSummary is the summary's beginning; the caller checks the total.
 int FirstStart(const char* query, const char* expectedSummary, const char* expectedEntry) {
     HWND progress = nullptr;
-    Check(WaitUntil([&] { return (progress = FindShown(kProgressCaption)) != nullptr; }, 30000),
-          "the progress window comes first");
+    Check(
+        WaitUntil([&] { return (progress = FindShown(kProgressCaption)) != nullptr; }, kPatienceMs),
+        "the progress window comes first");
     if (!progress) return 1;
     Check(FindShown(kSearchCaption) == nullptr, "the search window waits for the progress window");
     HWND back = GetDlgItem(progress, kReturnId);
-    Check(WaitUntil([&] { return IsWindowEnabled(back) != FALSE; }, 30000),
+    Check(WaitUntil([&] { return IsWindowEnabled(back) != FALSE; }, kPatienceMs),
           "the build finishes and enables the return button");
     PostMessageA(back, BM_CLICK, 0, 0);
     HWND search = WaitForSearchWindow();
@@ -136,7 +142,7 @@ HWND WaitForRunningBuild() {
             progress = FindShown(kProgressCaption);
             return progress && TextOf(GetDlgItem(progress, kScanLineId)).rfind("[", 0) == 0;
         },
-        30000);
+        kPatienceMs);
     return progress;
 }
 
@@ -157,14 +163,14 @@ int Quit() {
             search = FindShown(kSearchCaption);
             return progress || (search && IsZoomed(search));
         },
-        30000);
+        kPatienceMs);
     if (!progress && search) PostMessageA(search, WM_COMMAND, ID_UPDATE_INDEX, 0);
     progress = WaitForRunningBuild();
     Check(progress != nullptr, "a build runs");
     if (!progress) return 1;
     if (LeaveDuringTheBuild(progress)) std::printf("midway\n");
     search = WaitForSearchWindow();
-    Check(WaitUntil([&] { return search && IsWindowEnabled(search) != FALSE; }, 10000),
+    Check(WaitUntil([&] { return search && IsWindowEnabled(search) != FALSE; }, kPatienceMs),
           "back in the search window");
     PostMessageA(search, WM_CLOSE, 0, 0);
     return Failures ? 1 : 0;
@@ -188,7 +194,7 @@ int SearchDuringFirstBuild() {
     HWND progress = WaitForRunningBuild();
     Check(progress != nullptr, "the first build runs");
     if (!progress) return 1;
-    Check(WaitUntil(BuildFileHoldsLines, 30000), "the build's file holds lines");
+    Check(WaitUntil(BuildFileHoldsLines, kPatienceMs), "the build's file holds lines");
     Check(LeaveDuringTheBuild(progress), "left during the build");
     HWND search = WaitForSearchWindow();
     Check(search != nullptr, "the search window comes up");

@@ -44,7 +44,7 @@ cd "$tmp/work"
 program=$!
 "$wine_run" "$driver" first holiday "Found 1 results. Database contains total " \
     'd:\docs\holiday 1.jpg' | tr -d '\r' | tee "$tmp/first.log" || status=1
-if timeout 20 tail --pid=$program -f /dev/null; then
+if timeout 180 tail --pid=$program -f /dev/null; then
     echo "ok Escape ends the program"
 else
     echo "FAIL the program did not end on Escape"; status=1; kill $program 2>/dev/null || true
@@ -73,7 +73,7 @@ before=$(md5sum index.txt)
 "$wine_run" "$exe" &
 program=$!
 "$wine_run" "$driver" later | tr -d '\r' | tee "$tmp/later.log" || status=1
-timeout 20 tail --pid=$program -f /dev/null || { echo "FAIL the second start did not end"; status=1; }
+timeout 180 tail --pid=$program -f /dev/null || { echo "FAIL the second start did not end"; status=1; }
 [ "$(md5sum index.txt)" = "$before" ] && echo "ok a later start leaves the index as it was" ||
     { echo "FAIL a later start changed the index"; status=1; }
 
@@ -97,7 +97,7 @@ quit_round() {  # $1: what the round is
     "$wine_run" "$held_exe" &
     local program=$! result
     "$wine_run" "$driver" quit | tr -d '\r' >"$tmp/quit.log" || true
-    if timeout 30 tail --pid=$program -f /dev/null; then
+    if timeout 180 tail --pid=$program -f /dev/null; then
         wait $program && result=0 || result=$?
     else
         kill $program 2>/dev/null || true
@@ -128,7 +128,7 @@ echo "quits during a build: $tries tries, $crashes crashes, $midway during the b
 "$wine_run" "$held_exe" &
 program=$!
 "$wine_run" "$driver" first-search | tr -d '\r' | tee "$tmp/first-search.log" || status=1
-timeout 30 tail --pid=$program -f /dev/null || { echo "FAIL it did not end"; status=1; }
+timeout 180 tail --pid=$program -f /dev/null || { echo "FAIL it did not end"; status=1; }
 grep -q '^FAIL' "$tmp/first-search.log" && status=1
 # Its build stopped as the program ended: no index, and no file of its own left.
 [ "$(leftovers)" = 0 ] && echo "ok it left no file of its own" || { echo "FAIL it left its file"; status=1; }

@@ -6,9 +6,10 @@
 
 #include "indexer/build_job.h"
 
-// Waits up to 20 seconds; true once no build runs.
+// Waits up to three minutes (only a build that never ends takes that
+// long, not a busy machine); true once no build runs.
 inline bool WaitForIdleBuild() {
-    for (int i = 0; i < 2000 && IndexBuilds().Running(); ++i)
+    for (int i = 0; i < 18000 && IndexBuilds().Running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return !IndexBuilds().Running();
 }

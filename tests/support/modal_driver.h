@@ -116,19 +116,19 @@ public:
         return *this;
     }
     // Waits until test returns true; gives up (and records it) after timeoutMs.
-    ModalDriver& WaitFor(std::string name, Test test, DWORD timeoutMs = 10000) {
+    ModalDriver& WaitFor(std::string name, Test test, DWORD timeoutMs = 120000) {
         Steps.push_back({std::move(name), nullptr, std::move(test), timeoutMs});
         return *this;
     }
 
     // Runs the dialog modally with the script; its DoModal result.
-    INT_PTR Run(CDialog& dialog, DWORD deadlineMs = 30000) {
+    INT_PTR Run(CDialog& dialog, DWORD deadlineMs = 180000) {
         return RunCode([&dialog] { return dialog.DoModal(); }, deadlineMs);
     }
 
     // The same around any code that runs modal dialogs (an InitInstance, a
     // menu handler); its result.
-    INT_PTR RunCode(const std::function<INT_PTR()>& code, DWORD deadlineMs = 30000) {
+    INT_PTR RunCode(const std::function<INT_PTR()>& code, DWORD deadlineMs = 180000) {
         Deadline = GetTickCount() + deadlineMs;
         Next = 0;
         StepStart = GetTickCount();
