@@ -8,6 +8,7 @@
 
 #include "platform/error_mode_win32.h"
 #include "platform/listing.h"
+#include "platform/path_form.h"
 #include "platform/system_folder_win32.h"
 #include "platform/wide_text_win32.h"
 #include "platform/wine_mounts_win32.h"
@@ -21,10 +22,9 @@ struct ZadeListing {
 
 namespace {
 
-// Opens a folder itself, links followed; a drive's root is "c:\", not the volume "c:".
-HANDLE OpenFolder(std::wstring path) {
-    if (!path.empty() && path.back() == L':') path += L'\\';
-    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+// Opens a folder itself, links followed.
+HANDLE OpenFolder(const std::wstring& path) {
+    return CreateFileW(DriveRootForm(path).c_str(), FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -167,7 +167,6 @@ bool PathExists(const char* path) {
     // In the long form the path is taken as it stands: "c:\x\  " is not c:\x.
     wchar_t wide[32768];
     if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 32768) <= 0) return false;
-    std::wstring full = wide;
-    if (full.size() == 2 && full[1] == L':') full += L'\\';  // a drive's root
+    const std::wstring full = DriveRootForm(std::wstring(wide));
     return GetFileAttributesW(LongPathForm(ReachableForm(full)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

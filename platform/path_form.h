@@ -25,3 +25,11 @@ inline bool SamePath(const std::string& a, const std::string& b) {
     }
     return true;
 }
+
+// A path that ends in a drive ("c:", "\\?\c:") as that drive's root ("c:\"):
+// the drive alone names its current folder, or, opened, the volume itself.
+template <typename Text>
+Text DriveRootForm(Text path) {
+    if (!path.empty() && path.back() == ':') path += '\\';
+    return path;
+}

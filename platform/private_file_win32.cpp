@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/path_form.h"
 #include "platform/private_file.h"
 #include "platform/wide_text_win32.h"
 
@@ -122,9 +123,7 @@ uint32_t CurrentProcessNumber() {
 }
 
 bool FullFolderPath(const std::string& folder, std::string& full) {
-    std::string asked = folder.empty() ? "." : folder;
-    if (asked.size() == 2 && asked[1] == ':')
-        asked += '\\';  // the root, not that drive's current folder
+    const std::string asked = folder.empty() ? std::string(".") : DriveRootForm(folder);
     char path[MAX_PATH * 4];
     DWORD length = GetFullPathNameA(asked.c_str(), sizeof path, path, nullptr);
     if (length == 0 || length >= sizeof path) return false;

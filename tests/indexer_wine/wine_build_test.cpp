@@ -20,6 +20,7 @@
 #include "indexer/folder_listing.h"
 #include "indexer/index_progress.h"
 #include "platform/listing.h"
+#include "tests/support/test_files.h"
 #include "tests/support/walk_record.h"
 
 namespace {
@@ -53,11 +54,6 @@ std::string Ansi(const std::string& utf8) {
     char ansi[1024];
     WideCharToMultiByte(CP_ACP, 0, wide, length, ansi, sizeof ansi, nullptr, nullptr);
     return ansi;
-}
-
-std::string Encoded(std::string path) {
-    for (char& c : path) c = c == ' ' ? '?' : c;
-    return path;
 }
 
 // The part of a line below root (as lines spell it), or the whole line
@@ -122,7 +118,7 @@ protected:
     // Checks the tree's lines under root.
     void ExpectTree(const std::string& folder) {
         // Lines hold the folder with its spaces marked.
-        const std::string root = Encoded(folder);
+        const std::string root = Marked(folder);
         const std::vector<std::string> lines = Lines(Index);
         // Two folders whose names the code page spells alike get alike lines.
         const std::string twins = "00000000 " + root + "\\twins\\" + Ansi("音楽");
@@ -162,7 +158,7 @@ protected:
             "00000003 " + root + "\\" + Ansi("写真") + "\\a.jpg",
             "00000001 " + root + "\\" + Ansi("Документы") + "\\" + Ansi("глубже") + "\\x",
             "00000001 " + root + "\\" + Ansi("Έγγραφα") + "\\f",
-            "00000001 " + root + "\\" + Encoded(Ansi("📷 photos")) + "\\p.png",
+            "00000001 " + root + "\\" + Marked(Ansi("📷 photos")) + "\\p.png",
             "00000001 " + root + "\\" + Ansi("Łódź") + "\\l",
             "00000001 " + root + "\\" + Ansi("ﬁles") + "\\q",
             "00000001 " + root + "\\caf?\\inner",

@@ -11,16 +11,14 @@
 #include "tests/support/recording_view.h"
 #include "tests/support/summary_text.h"
 #include "tests/support/temp_index.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 std::string Line(uint32_t size, const std::string& path, const char* end = "\r\n") {
     char digits[16];
     snprintf(digits, sizeof digits, "%.8x ", size);
-    std::string encoded = path;
-    for (char& c : encoded)
-        if (c == ' ') c = '?';
-    return digits + encoded + end;
+    return digits + Marked(path) + end;
 }
 
 class SearchRunTest : public ::testing::Test {
