@@ -25,9 +25,11 @@ crashes=0 midway=0 rounds=0
 for mode in quit drop; do
     for round in $(seq 1 5); do
         printf '%s\r\n' "$old" > "$out/index.txt"
-        if ! result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1); then
+        code=0
+        result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1) || code=$?
+        if [ $code != 0 ]; then
             crashes=$((crashes + 1))
-            echo "$mode $round ended badly: $result"
+            echo "$mode $round ended badly (exit code $code): $result"
         fi
         rounds=$((rounds + 1))
         case $result in *midway*) midway=$((midway + 1)) ;; esac
