@@ -41,10 +41,11 @@ Redirection Decide() {
     return redirection;
 }
 
-// Decided with the process's start, before any build thread lists.
+// Decided with the process's start, before any build thread lists; never
+// destroyed, since a build may still list while the process ends.
 const Redirection& TheRedirection() {
-    static const Redirection redirection = Decide();
-    return redirection;
+    static const Redirection* redirection = new Redirection(Decide());
+    return *redirection;
 }
 const Redirection& DecidedAtStart = TheRedirection();
 
