@@ -67,10 +67,12 @@ QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderLis
         else
             sub.OnDisk.append(name, entry.NameLength);
     }
+    const size_t at = static_cast<size_t>(&entry - listing.Entries.data());
     for (const EntryIdentity& mount : listing.Mounts) {
-        if (&listing.Entries[mount.Entry] != &entry) continue;
+        if (mount.Entry != at) continue;
         sub.Identified = true;
         sub.Identity = mount.Identity;
+        break;
     }
     return sub;
 }

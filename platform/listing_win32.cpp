@@ -153,20 +153,13 @@ const ListingService& PlatformListingService() {
 }
 
 std::string DiskPathOf(const std::string& recorded) {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int length = MultiByteToWideChar(codePage, 0, recorded.data(),
-                                           static_cast<int>(recorded.size()), nullptr, 0);
-    if (length <= 0) return recorded;
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, recorded.data(), static_cast<int>(recorded.size()), &wide[0],
-                        length);
-    return WideToDisk(wide.data(), wide.size());
+    const std::wstring wide = AnsiToWide(recorded);
+    return wide.empty() ? recorded : WideToDisk(wide.data(), wide.size());
 }
 
 bool PathExists(const char* path) {
     // In the long form the path is taken as it stands: "c:\x\  " is not c:\x.
-    wchar_t wide[32768];
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 32768) <= 0) return false;
-    const std::wstring full = DriveRootForm(std::wstring(wide));
-    return GetFileAttributesW(LongPathForm(ReachableForm(full)).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring full = DriveRootForm(AnsiToWide(path));
+    return !full.empty() &&
+           GetFileAttributesW(LongPathForm(ReachableForm(full)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -59,10 +59,19 @@ std::wstring DiskToWide(const char* text, size_t length) {
     return out;
 }
 
+namespace {
+
+// The code page the ANSI file functions speak: the ANSI one, unless the
+// program has switched them to the OEM one.
+UINT FileCodePage() {
+    return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
+
+}  // namespace
+
 size_t AnsiForm(const wchar_t* name, char* out, size_t outSize) {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int written = WideCharToMultiByte(codePage, 0, name, -1, out, static_cast<int>(outSize),
-                                            nullptr, nullptr);
+    const int written = WideCharToMultiByte(FileCodePage(), 0, name, -1, out,
+                                            static_cast<int>(outSize), nullptr, nullptr);
     if (written <= 0) {
         if (outSize > 0) out[0] = '\0';
         return 0;
@@ -81,8 +90,8 @@ std::wstring LongPathForm(const std::wstring& path) {
 
 std::wstring AnsiToWide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    const int length = MultiByteToWideChar(FileCodePage(), 0, text.c_str(), -1, &wide[0],
+                                           static_cast<int>(wide.size()));
     wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
     return wide;
 }

@@ -10,7 +10,9 @@
 std::string WideToDisk(const wchar_t* text, size_t length);
 std::wstring DiskToWide(const char* text, size_t length);
 
-// Text in the ANSI code page as wide text; empty where it does not convert.
+// Text in the code page of the file functions (the index's spelling of a
+// path) as wide text, the way back of AnsiForm; empty where it does not
+// convert.
 std::wstring AnsiToWide(const std::string& text);
 
 // The name as the ANSI listing calls report it: the system's own conversion

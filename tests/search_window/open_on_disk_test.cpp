@@ -105,8 +105,7 @@ protected:
 
 TEST_F(OpenOnDisk, EntriesUnderOddNamesOpenThroughTheWideCallAndAmbiguousOnesNot) {
     TestSearchDlg dialog;
-    struct Seen {
-        std::vector<ShellRequest> Entry, Folder;
+    struct Seen : OpenRequests {
         int Listed;
     };
     std::vector<Seen> seen;
@@ -123,13 +122,7 @@ TEST_F(OpenOnDisk, EntriesUnderOddNamesOpenThroughTheWideCallAndAmbiguousOnesNot
                 Command(d, IDC_SEARCH, BN_CLICKED);
                 Seen now;
                 now.Listed = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-                SendMessageA(list, LB_SETCURSEL, 0, 0);
-                ShellRequests.clear();
-                Command(d, IDC_FOUND_LIST, LBN_DBLCLK);
-                now.Entry = ShellRequests;
-                ShellRequests.clear();
-                Command(d, IDC_OPEN_FOLDER, BN_CLICKED);
-                now.Folder = ShellRequests;
+                static_cast<OpenRequests&>(now) = OpenFirstFound(d);
                 seen.push_back(now);
             }
             PressKey(d, VK_ESCAPE);
@@ -183,12 +176,9 @@ TEST_F(OpenOnDisk, APathThatExistsAsRecordedOpensAsBefore) {
     driver.WaitFor("visible", [](HWND d) { return IsWindowVisible(d) != FALSE; })
         .Do("open", [&](HWND d) {
             Command(d, IDC_SEARCH, BN_CLICKED);
-            SendMessageA(GetDlgItem(d, IDC_FOUND_LIST), LB_SETCURSEL, 0, 0);
-            Command(d, IDC_FOUND_LIST, LBN_DBLCLK);
-            entry = ShellRequests;
-            ShellRequests.clear();
-            Command(d, IDC_OPEN_FOLDER, BN_CLICKED);
-            folder = ShellRequests;
+            const OpenRequests opened = OpenFirstFound(d);
+            entry = opened.Entry;
+            folder = opened.Folder;
             PressKey(d, VK_ESCAPE);
         });
     EXPECT_EQ(RunWindow(driver, dialog), IDCANCEL) << driver.FailedStep;

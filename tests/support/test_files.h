@@ -26,9 +26,7 @@ inline std::string Sep(std::string path) {
 // A path as index lines spell it: every space as the mark. Tests compare
 // lines with folders they made, whose paths may hold spaces of their own.
 inline std::string Marked(std::string path) {
-    for (char& c : path) {
-        if (c == ' ') c = kPathSpaceMark;
-    }
+    for (char& c : path) c = MarkSpace(c);
     return path;
 }
 

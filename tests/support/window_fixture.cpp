@@ -94,6 +94,18 @@ bool WindowTest::SelectFound(HWND dialog, const std::string& text) {
     return SendMessageA(list, LB_SETCURSEL, at, 0) == at;
 }
 
+WindowTest::OpenRequests WindowTest::OpenFirstFound(HWND dialog) {
+    OpenRequests requests;
+    SendMessageA(GetDlgItem(dialog, IDC_FOUND_LIST), LB_SETCURSEL, 0, 0);
+    ShellRequests.clear();
+    Command(dialog, IDC_FOUND_LIST, LBN_DBLCLK);
+    requests.Entry = ShellRequests;
+    ShellRequests.clear();
+    Command(dialog, IDC_OPEN_FOLDER, BN_CLICKED);
+    requests.Folder = ShellRequests;
+    return requests;
+}
+
 HWND WindowTest::NestedDialog(HWND searchWindow) {
     for (HWND dialog : ThreadDialogs())
         if (dialog != searchWindow) return dialog;

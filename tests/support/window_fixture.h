@@ -73,6 +73,12 @@ protected:
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     }
+    // What the shell was asked when the first found entry is opened (a
+    // double-click) and when Open folder is pressed for it.
+    struct OpenRequests {
+        std::vector<ShellRequest> Entry, Folder;
+    };
+    static OpenRequests OpenFirstFound(HWND dialog);
     // The dialog that is not the search window (a nested modal one), or nullptr.
     static HWND NestedDialog(HWND searchWindow);
 

@@ -193,9 +193,8 @@ TEST_F(Wow64Test, EntriesOfTheRealSystemFolderAreFoundAndOpened) {
     const std::string marker = System32 + "\\" + kMarker;
     const std::string only = System32 + "\\" + kOnlyFolder;
     const std::wstring native = Wide(WindowsFolder()) + L"\\Sysnative";
-    struct Seen {
+    struct Seen : OpenRequests {
         std::vector<std::string> Found;
-        std::vector<ShellRequest> Entry, Folder;
     };
     std::map<std::string, Seen> seen;
     TestSearchDlg dialog;
@@ -207,13 +206,7 @@ TEST_F(Wow64Test, EntriesOfTheRealSystemFolderAreFoundAndOpened) {
                 Command(d, IDC_SEARCH, BN_CLICKED);
                 Seen& now = seen[query];
                 now.Found = ListTexts(GetDlgItem(d, IDC_FOUND_LIST));
-                SendMessageA(GetDlgItem(d, IDC_FOUND_LIST), LB_SETCURSEL, 0, 0);
-                ShellRequests.clear();
-                Command(d, IDC_FOUND_LIST, LBN_DBLCLK);
-                now.Entry = ShellRequests;
-                ShellRequests.clear();
-                Command(d, IDC_OPEN_FOLDER, BN_CLICKED);
-                now.Folder = ShellRequests;
+                static_cast<OpenRequests&>(now) = OpenFirstFound(d);
             }
             PressKey(d, VK_ESCAPE);
         });
