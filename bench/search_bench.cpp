@@ -213,10 +213,6 @@ long long FileBytes(const char* path) {
     return size;
 }
 
-const char* LevelName(ScanLevel level) {
-    return level == ScanLevel::kAvx2 ? "AVX2" : level == ScanLevel::kSse2 ? "SSE2" : "scalar";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,7 +268,7 @@ int main(int argc, char** argv) {
     printf(
         "index %s: %.1f MB, scan level %s, code page %u (%s), best of %d runs (baseline: best "
         "of %d)\n",
-        index.c_str(), fileBytes / 1e6, LevelName(CurrentScanLevel()), codePage,
+        index.c_str(), fileBytes / 1e6, ScanLevelName(CurrentScanLevel()), codePage,
         doubleByte ? "double-byte" : "single-byte", runs, std::min(runs, 2));
 
     // Warm the page cache once so that every contender reads from memory.

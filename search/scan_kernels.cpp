@@ -101,6 +101,10 @@ ScanLevel CurrentScanLevel() {
     return Active().Level;
 }
 
+const char* ScanLevelName(ScanLevel level) {
+    return level == ScanLevel::kAvx2 ? "AVX2" : level == ScanLevel::kSse2 ? "SSE2" : "scalar";
+}
+
 bool BuildQueryPattern(const char* foldedQuery, QueryPattern& pattern) {
     const size_t length = strlen(foldedQuery);
     if (length == 0 || length >= kQueryTextSize) return false;

@@ -59,3 +59,5 @@ enum class ScanLevel { kScalar, kSse2, kAvx2 };
 bool ScanLevelSupported(ScanLevel level);
 void ForceScanLevel(ScanLevel level);  // for tests; must be supported
 ScanLevel CurrentScanLevel();
+// "scalar", "SSE2" or "AVX2", as tests and benchmarks name the level.
+const char* ScanLevelName(ScanLevel level);

@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,21 +28,8 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-std::string ReadWhole(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Lines(const std::string& file) {
-    std::string bytes = ReadWhole(file);
-    std::vector<std::string> lines;
-    size_t start = 0, end;
-    while ((end = bytes.find("\r\n", start)) != std::string::npos) {
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, bytes.size()) << "every line ends in CR LF";
-    return lines;
+    return CrlfLines(ReadWhole(file));
 }
 
 // The ANSI form of a UTF-8 name, as the code page's listing reports it.

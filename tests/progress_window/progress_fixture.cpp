@@ -1,8 +1,8 @@
 #include "tests/progress_window/progress_fixture.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "tests/support/whole_file.h"
 
 std::vector<std::string> ProgressWindowTest::Messages;
 
@@ -16,9 +16,10 @@ void ProgressWindowTest::SetUp() {
     ASSERT_TRUE(WaitForIdleBuild()) << "a build of an earlier test is still running";
     ASSERT_TRUE(Scratch.Enter("progress"));
 
-    Listing.Folders["c:"] = {GatedListing::Folder("docs"), GatedListing::File("a.txt", 10),
-                             GatedListing::File("b.txt", 20)};
-    Listing.Folders["c:\\docs"] = {GatedListing::File("c.txt", 30)};
+    Listing.DriveMask = 1u << 2;  // c: alone
+    Listing.Folders["c:"] = {{FakeListing::Folder("docs"), FakeListing::File("a.txt", 10),
+                              FakeListing::File("b.txt", 20)}};
+    Listing.Folders["c:\\docs"] = {{FakeListing::File("c.txt", 30)}};
 
     Messages.clear();
     SetMessageBoxSeam(&RecordMessage);
@@ -37,20 +38,11 @@ void ProgressWindowTest::TearDown() {
 }
 
 std::string ProgressWindowTest::ReadFile(const std::string& path) {
-    return ReadWholeFile(path);
+    return ReadWhole(path);
 }
 
 std::vector<std::string> ProgressWindowTest::IndexLines() {
-    const std::string bytes = ReadFile("index.txt");
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+    return CrlfLines(ReadFile("index.txt"));
 }
 
 std::vector<std::string> ProgressWindowTest::ExpectedLines() {

@@ -13,7 +13,7 @@
 #include "indexer/build_job.h"
 #include "indexer/index_progress.h"
 #include "resources/resource.h"
-#include "tests/support/gated_listing.h"
+#include "tests/support/fake_listing.h"
 #include "tests/support/idle_build.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
@@ -45,7 +45,7 @@ protected:
         return ItemText(dialog, id) == text;
     }
 
-    GatedListing Listing;
+    FakeListing Listing;
     ScratchFolder Scratch;
     static std::vector<std::string> Messages;
 

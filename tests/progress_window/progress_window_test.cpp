@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ScanLineTest,
 
 TEST_F(ProgressWindowTest, ScanLineShowsTheWalksStatusCut) {
     const std::string longName(100, 'x');
-    Listing.Folders["c:"] = {GatedListing::Folder(longName), GatedListing::File("a.txt")};
-    Listing.Folders["c:\\" + longName] = {GatedListing::File("inside")};
+    Listing.Folders["c:"] = {{FakeListing::Folder(longName), FakeListing::File("a.txt")}};
+    Listing.Folders["c:\\" + longName] = {{FakeListing::File("inside")}};
     Listing.HoldAfter(2);  // in the long folder's listing, the root's entries written
     std::string status;
     ModalDriver driver;

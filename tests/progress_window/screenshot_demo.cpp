@@ -7,7 +7,7 @@
 
 #include "framework/test_seams.h"
 #include "indexer/build_job.h"
-#include "tests/support/gated_listing.h"
+#include "tests/support/fake_listing.h"
 #include "tests/support/modal_driver.h"
 #include "ui/IndexDlg.h"
 
@@ -19,26 +19,27 @@ int main(int argc, char** argv) {
     CreateDirectoryA(folder.c_str(), nullptr);
     SetCurrentDirectoryA(folder.c_str());
 
-    GatedListing listing;
-    auto& root = listing.Folders["c:"];
+    FakeListing listing;
+    listing.DriveMask = 1u << 2;  // c: alone
+    auto& root = listing.Folders["c:"].Entries;
     for (const char* name : {"Documents and Settings", "Program Files", "WINDOWS"})
-        root.push_back(GatedListing::Folder(name));
-    root.push_back(GatedListing::File("boot.ini", 211));
-    auto& programs = listing.Folders["c:\\Program Files"];
+        root.push_back(FakeListing::Folder(name));
+    root.push_back(FakeListing::File("boot.ini", 211));
+    auto& programs = listing.Folders["c:\\Program Files"].Entries;
     for (int i = 0; i < 30; ++i) {
         const std::string name = "Application " + std::to_string(i);
-        programs.push_back(GatedListing::Folder(name));
-        auto& files = listing.Folders["c:\\Program Files\\" + name];
+        programs.push_back(FakeListing::Folder(name));
+        auto& files = listing.Folders["c:\\Program Files\\" + name].Entries;
         for (int j = 0; j < 20; ++j)
-            files.push_back(GatedListing::File("part" + std::to_string(j) + ".dat", 1000));
+            files.push_back(FakeListing::File("part" + std::to_string(j) + ".dat", 1000));
     }
-    auto& windows = listing.Folders["c:\\WINDOWS"];
-    windows.push_back(GatedListing::Folder("system32"));
+    auto& windows = listing.Folders["c:\\WINDOWS"].Entries;
+    windows.push_back(FakeListing::Folder("system32"));
     for (int i = 0; i < 40; ++i)
-        windows.push_back(GatedListing::Folder("Folder" + std::to_string(i)));
-    auto& system = listing.Folders["c:\\WINDOWS\\system32"];
+        windows.push_back(FakeListing::Folder("Folder" + std::to_string(i)));
+    auto& system = listing.Folders["c:\\WINDOWS\\system32"].Entries;
     for (int i = 0; i < 3000; ++i)
-        system.push_back(GatedListing::File("library" + std::to_string(i) + ".dll", 4096));
+        system.push_back(FakeListing::File("library" + std::to_string(i) + ".dll", 4096));
     listing.HoldAfter(1234);
 
     ModalDriver driver;

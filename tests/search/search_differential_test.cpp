@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string LevelName(ScanLevel level) {
-    return level == ScanLevel::kScalar ? "Scalar" : level == ScanLevel::kSse2 ? "Sse2" : "Avx2";
-}
-
 #ifdef ZADE_ODD_SIZE_FIELDS
 constexpr bool kOddSizes = true;
 #else
@@ -181,16 +177,16 @@ INSTANTIATE_TEST_SUITE_P(CodePages, DoubleByteDifferentialTest,
                                                               ScanLevel::kAvx2)),
                          [](const auto& info) {
                              return "Cp" + std::to_string(std::get<0>(info.param)) +
-                                    LevelName(std::get<1>(info.param));
+                                    ScanLevelName(std::get<1>(info.param));
                          });
 
 INSTANTIATE_TEST_SUITE_P(Levels, DifferentialTest,
                          ::testing::Values(ScanLevel::kScalar, ScanLevel::kSse2, ScanLevel::kAvx2),
-                         [](const auto& info) { return LevelName(info.param); });
+                         [](const auto& info) { return ScanLevelName(info.param); });
 
 }  // namespace
 
 // How a CPU level prints, where a case names it.
 void PrintTo(ScanLevel level, std::ostream* out) {
-    *out << LevelName(level);
+    *out << ScanLevelName(level);
 }

@@ -58,7 +58,7 @@ protected:
             if (at < Here.size() && Here[at] != '\\') continue;
             const size_t start = folder.size() + 1;
             const std::string name = Here.substr(start, at - start);
-            Listing.Folders[folder].push_back(GatedListing::Folder(name));
+            Listing.Folders[folder].Entries.push_back(FakeListing::Folder(name));
             folder += "\\" + name;
         }
         const std::wstring root(Here.begin(), Here.end());
@@ -78,8 +78,8 @@ protected:
                 Here + (cut == std::wstring::npos ? "" : "\\" + Ansi(entry.Disk.substr(0, cut)));
             const std::string name =
                 Ansi(cut == std::wstring::npos ? entry.Disk : entry.Disk.substr(cut + 1));
-            Listing.Folders[parent].push_back(entry.Folder ? GatedListing::Folder(name)
-                                                           : GatedListing::File(name, 1));
+            Listing.Folders[parent].Entries.push_back(entry.Folder ? FakeListing::Folder(name)
+                                                                   : FakeListing::File(name, 1));
         }
     }
     void TearDown() override {

@@ -441,7 +441,7 @@ TEST_F(SearchWindow, WebPageButtonOpensTheMakersAddress) {
 
 TEST_F(SearchWindow, UpdatingTheIndexLeavesTheEarlierResultsListed) {
     WriteIndex({"00000010 c:\\old\\one.txt", "00000010 c:\\old\\two.txt"});
-    Listing.Folders["c:"] = {GatedListing::File("new.txt", 1)};
+    Listing.Folders["c:"] = {{FakeListing::File("new.txt", 1)}};
     TestSearchDlg dialog;
     std::vector<std::string> before, after;
     std::string statusBefore, statusAfter;
@@ -475,7 +475,7 @@ TEST_F(SearchWindow, UpdatingTheIndexLeavesTheEarlierResultsListed) {
 
 TEST_F(SearchWindow, ASearchDuringABuildReadsTheLastCompleteIndexAndNoSecondBuildStarts) {
     WriteIndex({"00000010 c:\\old\\one.txt", "00000010 c:\\old\\two.txt"});
-    Listing.Folders["c:"] = {GatedListing::File("a.txt", 1), GatedListing::File("b.txt", 2)};
+    Listing.Folders["c:"] = {{FakeListing::File("a.txt", 1), FakeListing::File("b.txt", 2)}};
     Listing.HoldAfter(1);
     TestSearchDlg dialog;
     std::vector<std::string> during;

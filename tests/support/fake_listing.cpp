@@ -3,21 +3,33 @@
 #include <cstring>
 #include <stdexcept>
 
-struct ZadeListing {
+namespace {
+
+// What a scripted listing hands out as its handle; the platform's own
+// listing type is another, so the two never meet in one program.
+struct ScriptedListing {
     const FakeFolder* Folder;
     size_t Next;
 };
 
+ScriptedListing* Scripted(ZadeListing* listing) {
+    return reinterpret_cast<ScriptedListing*>(listing);
+}
+
+}  // namespace
+
 struct FakeListingAccess {
     static FakeListing* Active;
 
-    static bool Yield(ZadeListing* listing, ZadeFindData* data) {
+    static bool Yield(ZadeListing* handle, ZadeFindData* data) {
+        ScriptedListing* listing = Scripted(handle);
         if (Active->BeforeEntry) Active->BeforeEntry();
         const FakeFolder& folder = *listing->Folder;
         if (listing->Next >= folder.Entries.size()) return false;
         if (folder.FailAfter >= 0 && listing->Next >= static_cast<size_t>(folder.FailAfter)) {
             return false;
         }
+        PassGate();
         const FakeEntry& entry = folder.Entries[listing->Next++];
         data->Attributes = entry.Attributes;
         data->Size = entry.Size;
@@ -31,6 +43,15 @@ struct FakeListingAccess {
         return true;
     }
 
+    static void PassGate() {
+        std::unique_lock<std::mutex> hold(Active->Lock);
+        Active->WaitingAtGate = true;
+        Active->GateOpened.wait(
+            hold, [] { return Active->HoldAt < 0 || Active->Given < Active->HoldAt; });
+        Active->WaitingAtGate = false;
+        ++Active->Given;
+    }
+
     static ZadeListing* First(const char* pattern, ZadeFindData* data) {
         {
             std::lock_guard<std::mutex> hold(Active->Lock);
@@ -41,14 +62,15 @@ struct FakeListingAccess {
         auto found = Active->Folders.find(folder);
         if (found == Active->Folders.end()) return nullptr;
         if (found->second.Throws) throw std::runtime_error("the disk went away: " + folder);
-        ZadeListing* listing = new ZadeListing{&found->second, 0};
+        ZadeListing* listing =
+            reinterpret_cast<ZadeListing*>(new ScriptedListing{&found->second, 0});
         try {
             if (!Yield(listing, data)) {
-                delete listing;
+                delete Scripted(listing);
                 return nullptr;
             }
         } catch (...) {
-            delete listing;
+            delete Scripted(listing);
             throw;
         }
         std::lock_guard<std::mutex> hold(Active->Lock);
@@ -61,12 +83,13 @@ struct FakeListingAccess {
             std::lock_guard<std::mutex> hold(Active->Lock);
             --Active->Open;
         }
-        delete listing;
+        delete Scripted(listing);
     }
 
     static bool Identify(ZadeListing* listing, FolderIdentity* identity) {
-        if (!listing->Folder->Identity) return false;
-        *identity = *listing->Folder->Identity;
+        const FakeFolder& folder = *Scripted(listing)->Folder;
+        if (!folder.Identity) return false;
+        *identity = *folder.Identity;
         return true;
     }
 
@@ -92,6 +115,7 @@ FakeListing::FakeListing() {
 }
 
 FakeListing::~FakeListing() {
+    Release();
     SetListingService(nullptr);
     FakeListingAccess::Active = nullptr;
 }
@@ -109,4 +133,34 @@ void FakeListing::ClearPatterns() {
 int FakeListing::OpenListings() const {
     std::lock_guard<std::mutex> hold(Lock);
     return Open;
+}
+
+int FakeListing::TimesListed(const std::string& pattern) const {
+    std::lock_guard<std::mutex> hold(Lock);
+    int times = 0;
+    for (const std::string& asked : Asked) times += asked == pattern ? 1 : 0;
+    return times;
+}
+
+void FakeListing::HoldAfter(int entries) {
+    std::lock_guard<std::mutex> hold(Lock);
+    HoldAt = entries;
+}
+
+void FakeListing::Release() {
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        HoldAt = -1;
+    }
+    GateOpened.notify_all();
+}
+
+bool FakeListing::Waiting() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return WaitingAtGate;
+}
+
+int FakeListing::EntriesGiven() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Given;
 }

@@ -1,9 +1,12 @@
 // A scripted listing and drive service: folders with their entries in a
 // fixed order, drive masks and types, listings that cannot start or that
-// fail midway. Folders are listed from two threads at once during a build,
-// so the service guards what it records; BeforeEntry runs on either thread.
+// fail midway, and a gate that holds a build after so many entries, so that
+// a test sees a window while the build is under way and decides when it
+// goes on. Folders are listed from two threads at once during a build, so
+// the service guards what it records; BeforeEntry runs on either thread.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,7 +38,9 @@ struct FakeFolder {
 class FakeListing {
 public:
     FakeListing();
-    ~FakeListing();  // puts the platform's services back
+    ~FakeListing();  // opens the gate and puts the platform's services back
+    FakeListing(const FakeListing&) = delete;
+    FakeListing& operator=(const FakeListing&) = delete;
 
     // Folders by disk path as the walk spells them; a folder not named cannot be listed.
     std::map<std::string, FakeFolder> Folders;
@@ -47,6 +52,14 @@ public:
     std::vector<std::string> Patterns() const;  // every pattern asked for, in order
     void ClearPatterns();
     int OpenListings() const;  // started and not yet closed
+    int TimesListed(const std::string& pattern) const;
+
+    // Entries are handed out until this many have gone in all; then the
+    // listing waits until Release. -1: never hold.
+    void HoldAfter(int entries);
+    void Release();
+    bool Waiting() const;  // true while a listing waits at the gate
+    int EntriesGiven() const;
 
     static FakeEntry File(const std::string& name, uint64_t size = 0) {
         return {name, 0x20, size, "", false, std::nullopt};
@@ -63,6 +76,10 @@ public:
 private:
     friend struct FakeListingAccess;
     mutable std::mutex Lock;
+    std::condition_variable GateOpened;
     std::vector<std::string> Asked;
     int Open = 0;
+    int HoldAt = -1;
+    int Given = 0;
+    bool WaitingAtGate = false;
 };

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 // Removes a folder and all in it, names the code page cannot spell and paths
@@ -37,11 +35,6 @@ inline void RemoveTree(const std::string& path) {
     if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0) {
         RemoveTreeWide(std::wstring(L"\\\\?\\") + wide);
     }
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ScratchFolder {

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "index/index_line.h"
 #include "platform/path_form.h"
+#include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -30,32 +29,9 @@ inline std::string Marked(std::string path) {
     return path;
 }
 
-inline std::string ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteWhole(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// The lines of an index, line ends removed; fails the test on a line
-// without CR LF.
+// The lines of an index file, line ends removed.
 inline std::vector<std::string> IndexLines(const fs::path& file) {
-    std::string bytes = ReadWhole(file);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "line without CR LF at the end of " << file;
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+    return CrlfLines(ReadWhole(file));
 }
 
 class TempFolder {

@@ -1,9 +1,7 @@
 #include "tests/support/window_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "search/search_run.h"
+#include "tests/support/whole_file.h"
 
 std::vector<MessageSeen> WindowTest::Messages;
 std::vector<ShellRequest> WindowTest::ShellRequests;
@@ -12,6 +10,7 @@ std::vector<HelpSeen> WindowTest::HelpRequests;
 void WindowTest::SetUp() {
     ASSERT_TRUE(WaitForIdleBuild()) << "a build of an earlier test is still running";
     ASSERT_TRUE(Scratch.Enter("search"));
+    Listing.DriveMask = 1u << 2;  // c: alone
 
     QueryText[0] = '\0';
     Messages.clear();
@@ -59,7 +58,7 @@ void WindowTest::WriteIndex(const std::vector<std::string>& lines) {
 }
 
 std::string WindowTest::ReadFile(const std::string& path) {
-    return ReadWholeFile(path);
+    return ReadWhole(path);
 }
 
 bool WindowTest::FileExists(const std::string& path) {

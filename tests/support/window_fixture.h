@@ -13,7 +13,7 @@
 #include "framework/test_seams.h"
 #include "indexer/build_job.h"
 #include "resources/resource.h"
-#include "tests/support/gated_listing.h"
+#include "tests/support/fake_listing.h"
 #include "tests/support/idle_build.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scratch_folder.h"
@@ -82,7 +82,7 @@ protected:
     // The dialog that is not the search window (a nested modal one), or nullptr.
     static HWND NestedDialog(HWND searchWindow);
 
-    GatedListing Listing;
+    FakeListing Listing;
     ScratchFolder Scratch;
     static std::vector<MessageSeen> Messages;
     static std::vector<ShellRequest> ShellRequests;
