@@ -35,6 +35,12 @@ constexpr uint32_t kInternalBits = 0x10000000 | 0x20000000;
 // Sizes past this are not sizes of anything on a disk.
 constexpr uint64_t kLargestSize = uint64_t(1) << 62;
 
+// Gives a vector's memory back (assigning {} would keep its capacity).
+template <typename T>
+void Release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
 template <typename T>
 size_t HeldBy(const std::vector<T>& v) {
     return v.capacity() * sizeof(T);
@@ -286,8 +292,8 @@ private:
             }
             if (!WithinCap()) return false;
         }
-        Chunk = {};
-        Bounce = {};
+        Release(Chunk);
+        Release(Bounce);
         return true;
     }
 
@@ -435,7 +441,7 @@ private:
             if (e.Flags & kSized) Table.Sizes[e.Owner] = e.Size;
             flags[e.Owner] |= e.Flags;
         }
-        Extensions = {};
+        Release(Extensions);
 
         const size_t records = flags.size();
         ParentOf.assign(records, uint32_t(kNoRecord));
@@ -456,7 +462,7 @@ private:
             Names[kept++] = name;
         }
         Names.resize(kept);
-        Sequences = {};
+        Release(Sequences);
 
         // Reach per folder: 0 not known, 1 being followed, 2 in the tree, 3 not.
         Reach.assign(records, 0);
@@ -483,7 +489,7 @@ private:
             for (uint32_t folder : chain) Reach[folder] = result;
             chain.clear();
         }
-        ParentOf = {};
+        Release(ParentOf);
 
         // Counted out by folder, so that each folder's names sit together.
         std::vector<uint32_t>& first = Table.FirstName;
@@ -504,8 +510,8 @@ private:
             if (!(flags[name.Owner] & (kFolder | kReparse | kSized)))
                 return Fail("file without a data stream");
         }
-        Reach = {};
-        Names = {};
+        Release(Reach);
+        Release(Names);
         return true;
     }
 
@@ -566,12 +572,12 @@ private:
 };
 
 void FileTable::Clear() {
-    Sizes = {};
-    Attrs = {};
-    Flags = {};
-    FirstName = {};
-    Listed = {};
-    Pool = {};
+    Release(Sizes);
+    Release(Attrs);
+    Release(Flags);
+    Release(FirstName);
+    Release(Listed);
+    Release(Pool);
 }
 
 bool FileTable::Read(const VolumeRead& read, const std::atomic<bool>* stop) {
