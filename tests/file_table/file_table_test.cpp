@@ -539,7 +539,8 @@ TEST(FileTable, StopEndsTheReadBeforeTheNextChunk) {
     ImageReader reader{&image, [&](uint64_t offset, size_t length) {
                            if (offset >= secondChunk && offset < secondChunk + (4 << 20))
                                secondRead = true;
-                           if (holdAtFirstChunk && offset == mftStart && length == (4u << 20)) stop = true;
+                           if (holdAtFirstChunk && offset == mftStart && length == (4u << 20))
+                               stop = true;
                            return true;
                        }};
     FileTable table;
