@@ -59,9 +59,27 @@ struct Seen {
     uint64_t Size;
 };
 
-// One NTFS image for the whole suite: made once, its listing taken once
-// through a fresh read-only mount.
-class NtfsImage : public ::testing::Test {
+// The traps every image test reads, and a volume with a folder of 50,000
+// files whose index is a tree several levels deep.
+struct Traps {
+    static constexpr const char* Megabytes = "64";
+    static std::vector<std::string> Parts() {
+        return {"names",   "links",     "many-links", "dos",   "sizes",          "streams",
+                "deleted", "fragments", "reparse",    "empty", "table-fragments"};
+    }
+};
+struct BigFolder {
+    static constexpr const char* Megabytes = "96";
+    static std::vector<std::string> Parts() { return {"big"}; }
+};
+
+// One NTFS image per suite: made once, its listing taken once through a
+// fresh read-only mount. The order of names is held against the folder's
+// index, not against readdir: ntfs-3g's readdir gives the index root's
+// entries first and then each index block in disk order, which is not the
+// name order once a folder outgrows its root.
+template <typename Recipe>
+class MadeImage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const char* temp = std::getenv("TMPDIR");
@@ -73,12 +91,12 @@ protected:
             return;
         }
         Work = buffer.data();
-        Image = Work + "/traps.img";
+        Image = Work + "/volume.img";
         const std::string log = Work + "/log", out = Work + "/out";
-        if (RunProgram({kSupport + "/make_ntfs_image", Image, "64", kSupport + "/fill_ntfs_traps",
-                        "names", "links", "many-links", "dos", "sizes", "streams", "deleted",
-                        "fragments", "reparse", "empty", "table-fragments"},
-                       out, log) != 0) {
+        std::vector<std::string> make{kSupport + "/make_ntfs_image", Image, Recipe::Megabytes,
+                                      kSupport + "/fill_ntfs_traps"};
+        for (const std::string& part : Recipe::Parts()) make.push_back(part);
+        if (RunProgram(make, out, log) != 0) {
             Problem = "making the NTFS image failed: " + ReadAll(log);
             return;
         }
@@ -203,15 +221,28 @@ protected:
         }
     }
 
+    void ExpectEveryFolderAsMounted();
+    void ExpectEveryFolderInIndexOrder();
+
     static std::string Work, Image, Problem;
     static std::map<std::string, std::vector<Seen>> Mounted;
     FileTable Table;
 };
 
-std::string NtfsImage::Work, NtfsImage::Image, NtfsImage::Problem;
-std::map<std::string, std::vector<Seen>> NtfsImage::Mounted;
+template <typename Recipe>
+std::string MadeImage<Recipe>::Work;
+template <typename Recipe>
+std::string MadeImage<Recipe>::Image;
+template <typename Recipe>
+std::string MadeImage<Recipe>::Problem;
+template <typename Recipe>
+std::map<std::string, std::vector<Seen>> MadeImage<Recipe>::Mounted;
 
-TEST_F(NtfsImage, EveryFolderListsWhatTheMountedVolumeShows) {
+using NtfsImage = MadeImage<Traps>;
+using NtfsBigFolderImage = MadeImage<BigFolder>;
+
+template <typename Recipe>
+void MadeImage<Recipe>::ExpectEveryFolderAsMounted() {
     // Folders in the table, walked from the root as the index build walks.
     std::vector<std::pair<uint32_t, std::string>> folders{{FileTable::kRoot, ""}};
     size_t compared = 0;
@@ -248,10 +279,10 @@ TEST_F(NtfsImage, EveryFolderListsWhatTheMountedVolumeShows) {
         compared += seen.size();
     }
     EXPECT_EQ(compared, Table.Entries()) << "every name in the table sits in a listed folder";
-    EXPECT_GT(folders.size(), 50u);
 }
 
-TEST_F(NtfsImage, EveryFolderKeepsItsIndexOrder) {
+template <typename Recipe>
+void MadeImage<Recipe>::ExpectEveryFolderInIndexOrder() {
     std::vector<std::pair<uint32_t, std::string>> folders{{FileTable::kRoot, ""}};
     for (size_t f = 0; f < folders.size(); ++f) {
         const auto [folder, path] = folders[f];
@@ -275,6 +306,21 @@ TEST_F(NtfsImage, EveryFolderKeepsItsIndexOrder) {
         }
         EXPECT_EQ(names, index) << "folder '" << path << "'";
     }
+}
+
+TEST_F(NtfsImage, EveryFolderListsWhatTheMountedVolumeShows) {
+    ExpectEveryFolderAsMounted();
+    EXPECT_GT(Table.Entries(), 5000u);
+}
+
+TEST_F(NtfsImage, EveryFolderKeepsItsIndexOrder) {
+    ExpectEveryFolderInIndexOrder();
+}
+
+TEST_F(NtfsBigFolderImage, ListsTheBigFolderAsMountedInIndexOrder) {
+    ExpectEveryFolderAsMounted();
+    ExpectEveryFolderInIndexOrder();
+    EXPECT_EQ(Table.NameCount(RecordNamed(Table, FileTable::kRoot, "big folder")), 50000u);
 }
 
 TEST_F(NtfsImage, HardTrapsAreRead) {
