@@ -371,10 +371,11 @@ private:
                     break;
                 case ntfs::kData: {
                     if (a.NameLength != 0) break;
+                    // Only the extent at cluster 0 tells the stream's sizes.
                     if (a.NonResident) {
+                        if (a.LowestVcn != 0) break;
                         if (a.DataSize > a.AllocatedSize || a.InitializedSize > a.DataSize)
                             return Fail("data size out of range");
-                        if (a.LowestVcn != 0) break;
                     }
                     if (sized) return Fail("two data streams");
                     sized = true;

@@ -114,12 +114,12 @@ TEST(FileTable, NamesOfRecordsNotInUseOrReusedStayOut) {
     const uint32_t gone = t.V.AddFile(kRoot, u"deleted file");
     t.V.At(gone).Flags = 0;
     const uint32_t goneFolder = t.V.AddFolder(kRoot, u"deleted folder");
-    const uint32_t orphan = t.V.AddFile(goneFolder, u"left inside");
+    t.V.AddFile(goneFolder, u"left inside");
     const uint32_t orphanFolder = t.V.AddFolder(goneFolder, u"folder left inside");
-    const uint32_t deepOrphan = t.V.AddFile(orphanFolder, u"deeper");
+    t.V.AddFile(orphanFolder, u"deeper");
     t.V.At(goneFolder).Flags = 0;
     // A name whose folder's record was reused since: the folder is not its folder.
-    const uint32_t stale = t.V.AddFile(t.Docs, u"stale parent");
+    t.V.AddFile(t.Docs, u"stale parent");
     t.V.At(t.Docs).Sequence = 7;
     t.V.At(t.A).Attributes[1] = FileName(t.V.Ref(t.Docs), u"a.txt");
     FileTable table;
@@ -128,7 +128,7 @@ TEST(FileTable, NamesOfRecordsNotInUseOrReusedStayOut) {
     EXPECT_EQ(NamesIn(table, t.Docs), (Names{"a.txt"}));
     EXPECT_EQ(NamesIn(table, orphanFolder), Names{});
     EXPECT_EQ(table.Entries(), 3u);
-    (void)orphan, (void)deepOrphan, (void)stale;
+    EXPECT_EQ(table.NameCount(goneFolder), 0u);
 }
 
 TEST(FileTable, ExtensionRecordsAddNamesAndSizesToTheirBase) {
