@@ -63,6 +63,7 @@ struct Seen {
 // files whose index is a tree several levels deep.
 struct Traps {
     static constexpr const char* Megabytes = "64";
+    static constexpr const char* ClusterBytes = "4096";
     static std::vector<std::string> Parts() {
         return {"names",   "links",     "many-links", "dos",   "sizes",          "streams",
                 "deleted", "fragments", "reparse",    "empty", "table-fragments"};
@@ -70,7 +71,24 @@ struct Traps {
 };
 struct BigFolder {
     static constexpr const char* Megabytes = "96";
+    static constexpr const char* ClusterBytes = "4096";
     static std::vector<std::string> Parts() { return {"big"}; }
+};
+// Clusters smaller than a record, and far larger: the table's pieces then
+// start off any 4096-byte boundary, or hold 64 records each.
+struct SmallClusters {
+    static constexpr const char* Megabytes = "48";
+    static constexpr const char* ClusterBytes = "512";
+    static std::vector<std::string> Parts() {
+        return {"names", "many-links", "sizes", "fragments", "table-fragments"};
+    }
+};
+struct LargeClusters {
+    static constexpr const char* Megabytes = "128";
+    static constexpr const char* ClusterBytes = "65536";
+    static std::vector<std::string> Parts() {
+        return {"names", "many-links", "sizes", "fragments", "table-fragments"};
+    }
 };
 
 // One NTFS image per suite: made once, its listing taken once through a
@@ -93,8 +111,9 @@ protected:
         Work = buffer.data();
         Image = Work + "/volume.img";
         const std::string log = Work + "/log", out = Work + "/out";
-        std::vector<std::string> make{kSupport + "/make_ntfs_image", Image, Recipe::Megabytes,
-                                      kSupport + "/fill_ntfs_traps"};
+        std::vector<std::string> make{
+            kSupport + "/make_ntfs_image", "-c", Recipe::ClusterBytes, Image, Recipe::Megabytes,
+            kSupport + "/fill_ntfs_traps"};
         for (const std::string& part : Recipe::Parts()) make.push_back(part);
         if (RunProgram(make, out, log) != 0) {
             Problem = "making the NTFS image failed: " + ReadAll(log);
@@ -240,6 +259,8 @@ std::map<std::string, std::vector<Seen>> MadeImage<Recipe>::Mounted;
 
 using NtfsImage = MadeImage<Traps>;
 using NtfsBigFolderImage = MadeImage<BigFolder>;
+using NtfsSmallClusterImage = MadeImage<SmallClusters>;
+using NtfsLargeClusterImage = MadeImage<LargeClusters>;
 
 template <typename Recipe>
 void MadeImage<Recipe>::ExpectEveryFolderAsMounted() {
@@ -351,6 +372,16 @@ TEST_F(NtfsImage, HardTrapsAreRead) {
               (std::vector<std::string>{"another long name.html", "Folder With Long Name",
                                         "Long File Name.text", "SHORT.TXT"}));
     EXPECT_EQ(NamesIn(Table, RecordNamed(Table, FileTable::kRoot, "deleted")).size(), 20u);
+}
+
+TEST_F(NtfsSmallClusterImage, EveryFolderAsMountedInIndexOrder) {
+    ExpectEveryFolderAsMounted();
+    ExpectEveryFolderInIndexOrder();
+}
+
+TEST_F(NtfsLargeClusterImage, EveryFolderAsMountedInIndexOrder) {
+    ExpectEveryFolderAsMounted();
+    ExpectEveryFolderInIndexOrder();
 }
 
 }  // namespace
