@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -593,6 +594,24 @@ TEST(FileTable, MemoryCapFailsTheTable) {
     EXPECT_STREQ(table.Failure(), "memory cap exceeded");
     table.SetMemoryCap(peak);
     EXPECT_TRUE(table.Read(reader.Read(), nullptr)) << table.Failure();
+}
+
+TEST(FileTable, ClaimOfAHugeTableFailsBeforeTakingMemory) {
+    // 2^28 records of 1 KiB: a 256 GiB table on a volume that says it holds one.
+    SmallTree t;
+    t.V.ClaimedRecords = uint64_t(1) << 28;
+    const Bytes image = t.V.Image();
+    uint64_t furthest = 0;
+    ImageReader reader{&image, [&furthest](uint64_t offset, size_t length) {
+                           furthest = std::max<uint64_t>(furthest, offset + length);
+                           return true;
+                       }};
+    FileTable table;
+    table.SetMemoryCap(size_t(1) << 30);
+    EXPECT_FALSE(table.Read(reader.Read(), nullptr));
+    EXPECT_STREQ(table.Failure(), "memory cap exceeded");
+    EXPECT_LT(table.PeakMemoryBytes(), size_t(8) << 20);
+    EXPECT_LE(furthest, image.size()) << "nothing past the records written is read";
 }
 
 TEST(FileTable, NoChangedByteOfARecordCrashes) {
