@@ -1,7 +1,8 @@
 // The file table of real NTFS images, made with mkntfs and filled through
 // ntfs-3g with the hard cases, held against the mounted volume: each
 // folder's names, kinds and sizes as readdir and lstat give them, and the
-// order of its names as the folder's own index (its $I30 B+ tree) keeps them.
+// order of its names as the folder's own index (its $I30 B+ tree) keeps them
+// and, where the index is all in its root, as readdir gives them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -165,7 +166,9 @@ protected:
 
     // The names of a folder as its index holds them, in the index's order:
     // the B+ tree walked in order, short (DOS) names left out.
-    static std::vector<std::string> IndexOrder(uint32_t folder, std::string& problem) {
+    // rootOnly tells whether the whole index sits in its root.
+    static std::vector<std::string> IndexOrder(uint32_t folder, bool& rootOnly,
+                                               std::string& problem) {
         const std::string root = Work + "/root", blocks = Work + "/blocks", log = Work + "/log";
         const std::string inode = std::to_string(folder);
         if (RunProgram({"ntfscat", "-a", "0x90", "-n", "$I30", "-i", inode, Image}, root, log) !=
@@ -179,6 +182,7 @@ protected:
             0) {
             blockBytes = ReadAll(blocks);
         }
+        rootOnly = blockBytes.empty();
         std::remove(root.c_str());
         std::remove(blocks.c_str());
         if (rootBytes.size() < 0x20) {
@@ -242,6 +246,7 @@ protected:
 
     void ExpectEveryFolderAsMounted();
     void ExpectEveryFolderInIndexOrder();
+    size_t RootOnlyFolders = 0;
 
     static std::string Work, Image, Problem;
     static std::map<std::string, std::vector<Seen>> Mounted;
@@ -312,11 +317,13 @@ void MadeImage<Recipe>::ExpectEveryFolderInIndexOrder() {
             const FileTable::Name name = Table.NameAt(folder, i);
             names.push_back(Utf8(name));
             if (Table.IsFolder(name.Record) && !Table.IsReparsePoint(name.Record)) {
-                folders.push_back({name.Record, path + "/" + names.back()});
+                folders.push_back(
+                    {name.Record, path.empty() ? names.back() : path + "/" + names.back()});
             }
         }
         std::string problem;
-        std::vector<std::string> index = IndexOrder(folder, problem);
+        bool rootOnly = false;
+        std::vector<std::string> index = IndexOrder(folder, rootOnly, problem);
         ASSERT_TRUE(problem.empty()) << path << ": " << problem;
         if (folder == FileTable::kRoot) {
             // The root's index also holds the volume's own files ($MFT, ...).
@@ -326,6 +333,13 @@ void MadeImage<Recipe>::ExpectEveryFolderInIndexOrder() {
                 index.end());
         }
         EXPECT_EQ(names, index) << "folder '" << path << "'";
+        if (rootOnly && folder != FileTable::kRoot) {
+            // A folder whose index is all in its root: readdir gives the name order too.
+            std::vector<std::string> readdir;
+            for (const Seen& seen : Mounted[path]) readdir.push_back(seen.Name);
+            EXPECT_EQ(names, readdir) << "folder '" << path << "'";
+            ++RootOnlyFolders;
+        }
     }
 }
 
@@ -336,6 +350,7 @@ TEST_F(NtfsImage, EveryFolderListsWhatTheMountedVolumeShows) {
 
 TEST_F(NtfsImage, EveryFolderKeepsItsIndexOrder) {
     ExpectEveryFolderInIndexOrder();
+    EXPECT_GT(RootOnlyFolders, 10u) << "folders small enough for readdir to give their order";
 }
 
 TEST_F(NtfsBigFolderImage, ListsTheBigFolderAsMountedInIndexOrder) {
