@@ -171,9 +171,11 @@ protected:
                                                std::string& problem) {
         const std::string root = Work + "/root", blocks = Work + "/blocks", log = Work + "/log";
         const std::string inode = std::to_string(folder);
-        if (RunProgram({"ntfscat", "-a", "0x90", "-n", "$I30", "-i", inode, Image}, root, log) !=
-            0) {
-            problem = "ntfscat failed: " + ReadAll(log);
+        const int ran =
+            RunProgram({"ntfscat", "-a", "0x90", "-n", "$I30", "-i", inode, Image}, root, log);
+        if (ran != 0) {
+            problem = ran < 0 ? "cannot start ntfscat (Debian package ntfs-3g)"
+                              : "ntfscat failed: " + ReadAll(log);
             return {};
         }
         std::string rootBytes = ReadAll(root);
