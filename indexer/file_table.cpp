@@ -54,10 +54,11 @@ size_t HeldBy(const std::vector<std::vector<T>>& blocks) {
     return held;
 }
 
-// A deque holds its elements in blocks of about 512 bytes, and a map of them.
+// A deque keeps its elements in blocks of 512 bytes, each with a pointer in
+// the deque's map and the allocator's own header.
 template <typename T>
 size_t HeldBy(const std::deque<T>& d) {
-    return d.size() * sizeof(T) + (d.size() * sizeof(T) / 512 + 1) * (sizeof(void*) + 512 / 8);
+    return d.size() * sizeof(T) + (d.size() * sizeof(T) / 512 + 1) * (sizeof(void*) + 16);
 }
 
 template <typename T>
