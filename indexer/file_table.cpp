@@ -298,11 +298,12 @@ private:
         const uint64_t readable = std::min(total, MftInitialized / size * size);
         const size_t chunk = std::max<size_t>(kChunkBytes / size, 1) * size;
         // The arrays per record are made to measure once, if the cap allows them.
-        const uint64_t perRecord = sizeof(uint64_t) + sizeof(uint32_t) + 1 + sizeof(uint16_t);
+        const uint64_t perRecord = sizeof(uint64_t) + 2 * sizeof(uint32_t) + 1 + sizeof(uint16_t);
         if (Records > (Table.MemoryCap - std::min(Table.MemoryCap, chunk)) / perRecord)
             return Fail("memory cap exceeded");
         Table.Sizes.reserve(size_t(Records));
         Table.Attrs.reserve(size_t(Records));
+        Table.Security.reserve(size_t(Records));
         Table.Flags.reserve(size_t(Records));
         Sequences.reserve(size_t(Records));
         Chunk.resize(chunk);
@@ -317,6 +318,7 @@ private:
             const size_t grown = size_t(first + length / size);
             Table.Sizes.resize(grown);
             Table.Attrs.resize(grown);
+            Table.Security.resize(grown);
             Table.Flags.resize(grown);
             Sequences.resize(grown);
             for (size_t i = 0; i < count; ++i) {
@@ -366,6 +368,9 @@ private:
                     if (a.NonResident || a.ValueLength < 0x24)
                         return Fail("standard information out of range");
                     if (base) Table.Attrs[self] = ntfs::Le32(a.Value + 0x20);
+                    // Volumes of NTFS 3.0 and later keep the descriptor's key here.
+                    if (base && a.ValueLength >= 0x38)
+                        Table.Security[self] = ntfs::Le32(a.Value + 0x34);
                     break;
                 case ntfs::kFileName:
                     if (!ReadName(a, owner, ownerSequence)) return false;
@@ -615,6 +620,7 @@ private:
 void FileTable::Clear() {
     Release(Sizes);
     Release(Attrs);
+    Release(Security);
     Release(Flags);
     Release(FirstName);
     Release(Listed);
@@ -664,13 +670,17 @@ uint32_t FileTable::Attributes(uint32_t record) const {
     return record < Attrs.size() ? Attrs[record] : 0;
 }
 
+uint32_t FileTable::SecurityId(uint32_t record) const {
+    return record < Security.size() ? Security[record] : 0;
+}
+
 size_t FileTable::Entries() const {
     return Listed.size();
 }
 
 size_t FileTable::MemoryBytes() const {
-    return HeldBy(Sizes) + HeldBy(Attrs) + HeldBy(Flags) + HeldBy(FirstName) + HeldBy(Listed) +
-           HeldBy(Pool);
+    return HeldBy(Sizes) + HeldBy(Attrs) + HeldBy(Security) + HeldBy(Flags) + HeldBy(FirstName) +
+           HeldBy(Listed) + HeldBy(Pool);
 }
 
 int FileTable::CompareNames(const uint16_t* upcase, const uint16_t* a, uint32_t aLength,

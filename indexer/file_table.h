@@ -40,6 +40,10 @@ public:
     // The standard-information file attribute bits (hidden, system, ...;
     // folder bit 0x10 set for folders).
     uint32_t Attributes(uint32_t record) const;
+    // The volume's key of the record's security descriptor: records with the
+    // same key share one descriptor, so the system grants them the same
+    // access. 0 where the volume keeps none (descriptors of its own per file).
+    uint32_t SecurityId(uint32_t record) const;
     size_t Entries() const;      // names in the tree, root excluded
     size_t MemoryBytes() const;  // what it holds, for the benchmark's per-entry figure
 
@@ -63,6 +67,7 @@ private:
     // Per record, indexed by record number.
     std::vector<uint64_t> Sizes;
     std::vector<uint32_t> Attrs;
+    std::vector<uint32_t> Security;
     std::vector<uint8_t> Flags;
     // Per record + 1: where its names start in Listed (names sorted by folder).
     std::vector<uint32_t> FirstName;

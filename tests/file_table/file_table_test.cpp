@@ -204,6 +204,25 @@ TEST(FileTable, FoldersAndReparsePointsAreFlagged) {
     EXPECT_EQ(table.Attributes(hidden), 0x26u) << "NTFS's own bits are not the listing's";
 }
 
+TEST(FileTable, FoldersTellTheKeyOfTheirSecurityDescriptor) {
+    Volume v;
+    const uint32_t shared = v.AddFolder(kRoot, u"shared");
+    v.At(shared).Attributes[0] = StandardInformation(0x10, 0x100);
+    const uint32_t alike = v.AddFolder(shared, u"alike");
+    v.At(alike).Attributes[0] = StandardInformation(0x10, 0x100);
+    const uint32_t own = v.AddFolder(kRoot, u"own");
+    v.At(own).Attributes[0] = StandardInformation(0x10, 0x2a7);
+    const uint32_t old = v.AddFolder(kRoot, u"old");
+    v.At(old).Attributes[0] = StandardInformation(0x10, 0, 0x30);
+    FileTable table;
+    ASSERT_TRUE(ReadTable(table, v)) << table.Failure();
+    EXPECT_EQ(table.SecurityId(shared), 0x100u);
+    EXPECT_EQ(table.SecurityId(alike), 0x100u);
+    EXPECT_EQ(table.SecurityId(own), 0x2a7u);
+    EXPECT_EQ(table.SecurityId(old), 0u) << "a volume before NTFS 3.0 keeps no key";
+    EXPECT_EQ(table.SecurityId(1u << 30), 0u);
+}
+
 struct OrderCase {
     const char* Name;
     std::vector<std::u16string> Made;  // in the order they are made

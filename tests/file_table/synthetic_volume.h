@@ -118,9 +118,12 @@ inline Bytes NonResident(uint32_t type, const NonResidentForm& form,
     return a;
 }
 
-inline Bytes StandardInformation(uint32_t attributes) {
-    Bytes v(0x48);
+// length 0x30 is the form of volumes before NTFS 3.0, with no security key.
+inline Bytes StandardInformation(uint32_t attributes, uint32_t securityId = 0,
+                                 size_t length = 0x48) {
+    Bytes v(length);
     Put32(v, 0x20, attributes);
+    if (length >= 0x38) Put32(v, 0x34, securityId);
     return Resident(kAttrStandardInformation, v);
 }
 
