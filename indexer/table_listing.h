@@ -11,8 +11,10 @@
 // Fills out as ListFolder would for the folder at diskPath, whose record in
 // table is folder. Entries with a reparse point or the system bit (links,
 // junctions, mounts, and what a driver may show as a link) are described by
-// the system, one by one; every other fact comes from the table. A subfolder
-// listed in its turn from the table carries its record.
+// the system, one by one; every other fact comes from the table. The order
+// is the table's, the file system's name order, unless the system's listing
+// keeps an order of its own. A subfolder listed in its turn from the table
+// carries its record.
 void ListTableFolder(const FileTable& table, uint32_t folder, const std::string& diskPath,
                      FolderListing& out);
 

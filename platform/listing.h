@@ -134,8 +134,12 @@ bool WideNameListable(const uint16_t* name, size_t length);
 // the entry named name in the file system's UTF-16; false where
 // WideNameListable is.
 bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data);
-// Whether a listing of the folder at diskPath would start.
-bool FolderOpens(const std::string& diskPath);
+// Whether a listing of the folder at diskPath would start. Where the
+// system's listing keeps an order of its own rather than the file system's
+// name order (a Linux driver's readdir), order receives the names as the
+// listing gives them, each followed by a NUL, "." and ".." left out; where
+// it keeps the name order (Windows, and Wine, which sorts), order is empty.
+bool FolderOpens(const std::string& diskPath, std::string& order);
 // Describes the entry that data's names (from DescribeWideName) name in the
 // folder at folderDiskPath as a listing of that folder would: attributes,
 // size and, for a folder with the reparse bit, whether it is a mount to walk

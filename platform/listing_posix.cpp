@@ -269,11 +269,27 @@ bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data) {
     return true;
 }
 
-bool FolderOpens(const std::string& diskPath) {
+bool FolderOpens(const std::string& diskPath, std::string& order) {
+    order.clear();
     struct stat facts;
     const int fd = OpenListable(diskPath.c_str(), diskPath.size(), facts);
     if (fd < 0) return false;
-    close(fd);
+    std::unique_ptr<ZadeListing, void (*)(ZadeListing*)> listing(nullptr, Close);
+    try {
+        listing.reset(NewListing());
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        throw;
+    }
+    listing->Folder = fd;
+    // Names only: the driver's order costs one read of the folder, no stat.
+    while (listing->At < listing->Filled || Refill(listing.get())) {
+        const auto* record = reinterpret_cast<const KernelDirent*>(listing->Records + listing->At);
+        listing->At += record->Length;
+        const char* name = record->Name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        order.append(name, std::strlen(name) + 1);
+    }
     return true;
 }
 

@@ -206,7 +206,8 @@ bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data) {
     return true;
 }
 
-bool FolderOpens(const std::string& diskPath) {
+bool FolderOpens(const std::string& diskPath, std::string& order) {
+    order.clear();  // NTFS lists in its name order; Wine sorts what it lists
     static const bool quiet = (QuietDriveErrors(), true);
     (void)quiet;
     const std::wstring folder = ListedFolder(diskPath.data(), diskPath.size());
