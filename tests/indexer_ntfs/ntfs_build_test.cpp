@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     Volumes, NtfsBuildTest,
     ::testing::Values(
         Volume{"traps", "ZADE_NTFS_TRAPS", 1, kTraps},
-        Volume{"spoiled", "ZADE_NTFS_SPOILED", 0, {"names/写真", "sizes/empty"}},
+        Volume{"spoiled", "ZADE_NTFS_SPOILED", 0, {"names/写真", "sizes"}},
         Volume{"tree", "ZADE_NTFS_TREE", 1, {"loop", "dangling", "big folder/entry 49999 jjjjj"}}),
     [](const ::testing::TestParamInfo<Volume>& info) { return std::string(info.param.Name); });
 

@@ -20,7 +20,7 @@ mkdir -p "$work"
 start=$SECONDS
 "$support/make_ntfs_image" "$work/traps.img" 64 "$support/fill_ntfs_traps"
 cp --sparse=always "$work/traps.img" "$work/spoiled.img"
-"$spoil" "$work/spoiled.img" nonresident
+"$spoil" "$work/spoiled.img" nonresident  # the record of the folder that lists it
 "$support/make_ntfs_image" "$work/tree.img" 3072 "$source/tests/indexer_ntfs/fill_tree" "$source" 200000
 echo "images made in $((SECONDS - start)) s"
 
