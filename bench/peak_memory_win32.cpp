@@ -1,5 +1,6 @@
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs the types windows.h declares first.
+#include <psapi.h>
 
 #include "bench/peak_memory.h"
 
