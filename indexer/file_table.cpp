@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 
 #include "indexer/ntfs_format.h"
@@ -35,9 +36,33 @@ constexpr uint32_t kInternalBits = 0x10000000 | 0x20000000;
 // Sizes past this are not sizes of anything on a disk.
 constexpr uint64_t kLargestSize = uint64_t(1) << 62;
 
+// Gives a vector's memory back (assigning {} would keep its capacity).
+template <typename T>
+void Release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
 template <typename T>
 size_t HeldBy(const std::vector<T>& v) {
     return v.capacity() * sizeof(T);
+}
+
+template <typename T>
+size_t HeldBy(const std::vector<std::vector<T>>& blocks) {
+    size_t held = HeldBy<std::vector<T>>(blocks);
+    for (const std::vector<T>& block : blocks) held += HeldBy(block);
+    return held;
+}
+
+// A deque holds its elements in blocks of about 512 bytes, and a map of them.
+template <typename T>
+size_t HeldBy(const std::deque<T>& d) {
+    return d.size() * sizeof(T) + (d.size() * sizeof(T) / 512 + 1) * (sizeof(void*) + 512 / 8);
+}
+
+template <typename T>
+void Release(std::deque<T>& d) {
+    std::deque<T>().swap(d);
 }
 
 }  // namespace
@@ -57,10 +82,9 @@ private:
     struct RawName {
         uint32_t Owner;  // the base record the name belongs to
         uint32_t Parent;
-        uint32_t TextAt;
+        uint32_t TextAt;  // in the pool
         uint16_t OwnerSequence;
         uint16_t ParentSequence;
-        uint8_t Length;
     };
     // What an extension record says of its base record.
     struct Extension {
@@ -267,6 +291,14 @@ private:
         // Past the initialized part the table is zeros: records never used.
         const uint64_t readable = std::min(total, MftInitialized / size * size);
         const size_t chunk = std::max<size_t>(kChunkBytes / size, 1) * size;
+        // The arrays per record are made to measure once, if the cap allows them.
+        const uint64_t perRecord = sizeof(uint64_t) + sizeof(uint32_t) + 1 + sizeof(uint16_t);
+        if (Records > (Table.MemoryCap - std::min(Table.MemoryCap, chunk)) / perRecord)
+            return Fail("memory cap exceeded");
+        Table.Sizes.reserve(size_t(Records));
+        Table.Attrs.reserve(size_t(Records));
+        Table.Flags.reserve(size_t(Records));
+        Sequences.reserve(size_t(Records));
         Chunk.resize(chunk);
         for (uint64_t at = 0; at < total; at += chunk) {
             if (Stopped()) return Fail("stopped");
@@ -286,8 +318,8 @@ private:
             }
             if (!WithinCap()) return false;
         }
-        Chunk = {};
-        Bounce = {};
+        Release(Chunk);
+        Release(Bounce);
         return true;
     }
 
@@ -385,24 +417,29 @@ private:
         const uint64_t parent = ntfs::Le64(a.Value);
         if (ntfs::RecordOf(parent) >= Records) return Fail("parent out of the table");
         const uint8_t* text = a.Value + 0x42;
-        const size_t at = Pool().size();
-        if (at > 0xFFFFFF00u) return Fail("memory cap exceeded");
         for (uint32_t i = 0; i < length; ++i) {
             const uint16_t unit = ntfs::Le16(text + 2 * i);
             if (unit == 0 || unit == '/') return Fail("file name holds a separator");
-            Pool().push_back(unit);
         }
         // The root's own name is "."; no other record may take a dot name.
-        if (owner >= kFirstUserRecord &&
-            ((length == 1 && Pool()[at] == '.') ||
-             (length == 2 && Pool()[at] == '.' && Pool()[at + 1] == '.')))
+        if (owner >= kFirstUserRecord && text[0] == '.' && text[1] == 0 &&
+            (length == 1 || (length == 2 && text[2] == '.' && text[3] == 0)))
             return Fail("file name is a dot");
-        Names.push_back({owner, uint32_t(ntfs::RecordOf(parent)), uint32_t(at), ownerSequence,
-                         ntfs::SequenceOf(parent), length});
+        std::vector<std::vector<uint16_t>>& pool = Table.Pool;
+        if (pool.empty() || pool.back().size() + 1 + length > FileTable::kPoolBlockUnits) {
+            if (pool.size() >= 0xFFFFFFFFu / FileTable::kPoolBlockUnits)
+                return Fail("memory cap exceeded");
+            pool.emplace_back();
+            pool.back().reserve(FileTable::kPoolBlockUnits);
+        }
+        std::vector<uint16_t>& block = pool.back();
+        const uint32_t at = uint32_t((pool.size() - 1) * FileTable::kPoolBlockUnits + block.size());
+        block.push_back(length);
+        for (uint32_t i = 0; i < length; ++i) block.push_back(ntfs::Le16(text + 2 * i));
+        Names.push_back(
+            {owner, uint32_t(ntfs::RecordOf(parent)), at, ownerSequence, ntfs::SequenceOf(parent)});
         return true;
     }
-
-    std::vector<uint16_t>& Pool() { return Table.Pool; }
 
     bool ReadUpcase() {
         if (UpcaseRuns.empty() || !(Table.Flags[kUpcaseRecord] & kInUse) ||
@@ -435,7 +472,7 @@ private:
             if (e.Flags & kSized) Table.Sizes[e.Owner] = e.Size;
             flags[e.Owner] |= e.Flags;
         }
-        Extensions = {};
+        Release(Extensions);
 
         const size_t records = flags.size();
         ParentOf.assign(records, uint32_t(kNoRecord));
@@ -456,7 +493,7 @@ private:
             Names[kept++] = name;
         }
         Names.resize(kept);
-        Sequences = {};
+        Release(Sequences);
 
         // Reach per folder: 0 not known, 1 being followed, 2 in the tree, 3 not.
         Reach.assign(records, 0);
@@ -483,39 +520,42 @@ private:
             for (uint32_t folder : chain) Reach[folder] = result;
             chain.clear();
         }
-        ParentOf = {};
+        Release(ParentOf);
+        kept = 0;
+        for (const RawName& name : Names) {
+            if (Reach[name.Parent] == 2) Names[kept++] = name;
+        }
+        Names.resize(kept);
+        Release(Reach);
 
-        // Counted out by folder, so that each folder's names sit together.
+        // Counted out by folder, so that each folder's names sit together:
+        // each folder's end first, then filled backwards to its start.
         std::vector<uint32_t>& first = Table.FirstName;
         first.assign(records + 1, 0);
-        size_t listed = 0;
-        for (const RawName& name : Names) {
-            if (Reach[name.Parent] != 2) continue;
-            ++first[name.Parent + 1];
-            ++listed;
-        }
+        for (const RawName& name : Names) ++first[name.Parent + 1];
         for (size_t i = 1; i <= records; ++i) first[i] += first[i - 1];
-        Table.Listed.resize(listed);
+        Table.Listed.resize(Names.size());
         if (!WithinCap()) return false;
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
         for (const RawName& name : Names) {
-            if (Reach[name.Parent] != 2) continue;
-            Table.Listed[next[name.Parent]++] = {name.Owner, name.TextAt, name.Length};
+            Table.Listed[--first[name.Parent + 1]] = {name.Owner, name.TextAt};
             if (!(flags[name.Owner] & (kFolder | kReparse | kSized)))
                 return Fail("file without a data stream");
         }
-        Reach = {};
-        Names = {};
+        // Each first[f + 1] now holds where folder f starts; shift them into place.
+        for (size_t i = 0; i < records; ++i) first[i] = first[i + 1];
+        first[records] = uint32_t(Names.size());
+        Release(Names);
         return true;
     }
 
     bool Sort() {
         const uint16_t* upcase = Upcase.data();
-        const uint16_t* pool = Table.Pool.data();
-        auto before = [upcase, pool](const FileTable::ListedName& a,
-                                     const FileTable::ListedName& b) {
-            return FileTable::CompareNames(upcase, pool + a.TextAt, a.Length, pool + b.TextAt,
-                                           b.Length) < 0;
+        const FileTable& table = Table;
+        auto before = [upcase, &table](const FileTable::ListedName& a,
+                                       const FileTable::ListedName& b) {
+            const uint16_t* x = table.PoolAt(a.TextAt);
+            const uint16_t* y = table.PoolAt(b.TextAt);
+            return FileTable::CompareNames(upcase, x + 1, x[0], y + 1, y[0]) < 0;
         };
         const std::vector<uint32_t>& first = Table.FirstName;
         for (size_t folder = 0; folder + 1 < first.size(); ++folder) {
@@ -558,7 +598,7 @@ private:
     std::vector<uint8_t> Chunk;
     std::vector<uint8_t> Bounce;
     std::vector<uint16_t> Sequences;
-    std::vector<RawName> Names;
+    std::deque<RawName> Names;
     std::vector<Extension> Extensions;
     std::vector<uint16_t> Upcase;
     std::vector<uint32_t> ParentOf;
@@ -566,12 +606,12 @@ private:
 };
 
 void FileTable::Clear() {
-    Sizes = {};
-    Attrs = {};
-    Flags = {};
-    FirstName = {};
-    Listed = {};
-    Pool = {};
+    Release(Sizes);
+    Release(Attrs);
+    Release(Flags);
+    Release(FirstName);
+    Release(Listed);
+    Release(Pool);
 }
 
 bool FileTable::Read(const VolumeRead& read, const std::atomic<bool>* stop) {
@@ -597,7 +637,8 @@ size_t FileTable::NameCount(uint32_t folder) const {
 
 FileTable::Name FileTable::NameAt(uint32_t folder, size_t i) const {
     const ListedName& name = Listed[FirstName[folder] + i];
-    return {name.Record, Pool.data() + name.TextAt, name.Length};
+    const uint16_t* text = PoolAt(name.TextAt);
+    return {name.Record, text + 1, text[0]};
 }
 
 bool FileTable::IsFolder(uint32_t record) const {

@@ -67,11 +67,16 @@ private:
     std::vector<uint32_t> FirstName;
     struct ListedName {
         uint32_t Record;
-        uint32_t TextAt;  // in Pool
-        uint32_t Length;
+        uint32_t TextAt;  // in the pool
     };
     std::vector<ListedName> Listed;
-    std::vector<uint16_t> Pool;
+    // The names' text, each as its length in one unit and then its units, in
+    // blocks that never move, so that the pool grows without copying.
+    static constexpr uint32_t kPoolBlockUnits = 1 << 18;
+    std::vector<std::vector<uint16_t>> Pool;
+    const uint16_t* PoolAt(uint32_t at) const {
+        return Pool[at / kPoolBlockUnits].data() + at % kPoolBlockUnits;
+    }
 
     const char* Why = "";
     size_t MemoryCap = sizeof(void*) < 8 ? size_t(512) << 20 : size_t(2) << 30;
