@@ -219,16 +219,16 @@ private:
             }
         }
         if (!sized) return Fail("table without data");
-        if (ListListed) {
-            if (!ReadStream(ListRuns, 0, list.data(), list.size())) return false;
-        }
-        if (!list.empty() && !ReadListedExtents(list)) return false;
         SortRuns(MftRuns);
         uint64_t vcn = 0;
         for (const ntfs::Run& run : MftRuns) {
             if (run.Vcn != vcn) return Fail("table runs out of order");
             vcn += run.Length;
         }
+        if (ListListed) {
+            if (!ReadStream(ListRuns, 0, list.data(), list.size())) return false;
+        }
+        if (!list.empty() && !ReadListedExtents(list, vcn)) return false;
         if (MftSize > vcn * Volume.ClusterBytes) return Fail("table larger than its runs");
         Records = MftSize / Volume.RecordBytes;
         if (Records <= kFirstUserRecord || Records > 0xFFFFFFF0u)
@@ -242,8 +242,10 @@ private:
     }
 
     // Reads the extents of the table's data that live in extension records,
-    // in the order of their first cluster, each found through the runs before it.
-    bool ReadListedExtents(const std::vector<uint8_t>& list) {
+    // in the order of their first cluster, each found through the runs before
+    // it and each starting where the one before ends; vcn is where record 0's
+    // own runs end, and where all of them end on return.
+    bool ReadListedExtents(const std::vector<uint8_t>& list, uint64_t& vcn) {
         struct Entry {
             uint64_t Vcn;
             uint64_t Record;
@@ -267,20 +269,23 @@ private:
         ntfs::RecordHeader header;
         for (const Entry& entry : entries) {
             if (Stopped()) return Fail("stopped");
+            if (entry.Vcn != vcn) return Fail("table runs out of order");
             if (!ReadRecord(entry.Record, record, header)) return false;
             if (ntfs::RecordOf(header.Base) != 0) return Fail("table extension of another record");
-            bool found = false;
+            const ntfs::Attribute* extent = nullptr;
             for (const ntfs::Attribute& a : Attributes) {
-                if (a.Type != ntfs::kData || a.NameLength != 0 || !a.NonResident ||
-                    a.LowestVcn != entry.Vcn)
-                    continue;
-                if (!ntfs::DecodeRuns(a, Volume.Clusters, MftRuns))
-                    return Fail("table runs out of range");
-                found = true;
+                if (a.Type == ntfs::kData && a.NameLength == 0 && a.NonResident &&
+                    a.LowestVcn == entry.Vcn) {
+                    extent = &a;
+                    break;
+                }
             }
-            if (!found) return Fail("table extent missing");
-            SortRuns(MftRuns);
-            if (MftRuns.size() > Volume.Clusters) return Fail("table runs out of range");
+            if (!extent) return Fail("table extent missing");
+            if (extent->HighestVcn + 1 <= vcn ||
+                !ntfs::DecodeRuns(*extent, Volume.Clusters, MftRuns))
+                return Fail("table runs out of range");
+            vcn = extent->HighestVcn + 1;
+            if (!WithinCap()) return false;
         }
         return true;
     }

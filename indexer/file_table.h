@@ -5,7 +5,8 @@
 // The reader only reads bytes through a VolumeRead, so it runs the same on a
 // raw Windows volume, an image file or a fuzz input. Anything that does not
 // add up makes Read return false with the table empty; the caller then lists
-// the drive through the system instead.
+// the drive through the system instead. Once read, the table only answers,
+// so its const members may be called from several threads at once.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,7 @@
 
 // Reads length bytes at offset of the volume into out; false on any error.
 // Offsets and lengths the table reader asks for are multiples of 4096 (raw
-// Windows volume handles take only sector-aligned reads).
+// Windows volume handles take only sector-aligned reads). It must not throw.
 using VolumeRead = std::function<bool(uint64_t offset, void* out, size_t length)>;
 
 class FileTable {

@@ -482,6 +482,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "root folder missing"},
         BadCase{"UpcaseTableMissing", [](SmallTree& t) { t.V.At(10).Flags = 0; },
                 "upcase table out of range"},
+        BadCase{"ListedExtentNotWhereTheListSays",
+                [](SmallTree& t) {
+                    t.V.MftPieces = 3;
+                    t.V.MftListed = true;
+                    TamperRecord(t, 15, [](Bytes& b) {
+                        EditAttribute(b, kAttrData, [](uint8_t* a) { a[0x10] += 1; });
+                    });
+                },
+                "table extent missing"},
+        BadCase{"ListedExtentsWithAGap",
+                [](SmallTree& t) {
+                    t.V.MftPieces = 3;
+                    t.V.MftListed = true;
+                    TamperRecord(t, 0, [](Bytes& b) {
+                        // The second entry of the attribute list: its first cluster.
+                        EditAttribute(b, kAttrAttributeList,
+                                      [](uint8_t* a) { a[0x18 + 0x28] += 1; });
+                    });
+                },
+                "table runs out of order"},
         BadCase{"NotNtfs",
                 [](SmallTree& t) {
                     t.V.TamperBoot = [](Bytes& s) { std::memcpy(s.data() + 3, "FAT32   ", 8); };
