@@ -40,10 +40,12 @@ bool CreateTemporary(IndexWriter& stream, const std::string& indexPath) {
 }
 
 // The file table of the volume whose root is root, read whole and checked;
-// none where the owner walks every drive, root is no volume's root, the
-// volume cannot be read, anything in it does not add up, or a stop is asked.
+// none where the owner walks every drive, the listing is not the platform's,
+// root is no volume's root, the volume cannot be read, anything in it does
+// not add up, or a stop is asked.
 std::shared_ptr<const FileTable> ReadTable(IndexBuildOwner& owner, const std::string& root) {
-    if (!owner.Tables()) return nullptr;
+    // The table stands in for the platform's own listing only, never for a test's.
+    if (!owner.Tables() || &CurrentListingService() != &PlatformListingService()) return nullptr;
     const std::string device = VolumeDeviceOf(root);
     if (device.empty()) return nullptr;
     std::unique_ptr<VolumeReader> volume = OpenVolume(device);
