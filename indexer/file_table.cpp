@@ -54,10 +54,11 @@ size_t HeldBy(const std::vector<std::vector<T>>& blocks) {
     return held;
 }
 
-// A deque holds its elements in blocks of about 512 bytes, and a map of them.
+// A deque keeps its elements in blocks of 512 bytes, each with a pointer in
+// the deque's map and the allocator's own header.
 template <typename T>
 size_t HeldBy(const std::deque<T>& d) {
-    return d.size() * sizeof(T) + (d.size() * sizeof(T) / 512 + 1) * (sizeof(void*) + 512 / 8);
+    return d.size() * sizeof(T) + (d.size() * sizeof(T) / 512 + 1) * (sizeof(void*) + 16);
 }
 
 template <typename T>
@@ -371,10 +372,11 @@ private:
                     break;
                 case ntfs::kData: {
                     if (a.NameLength != 0) break;
+                    // Only the extent at cluster 0 tells the stream's sizes.
                     if (a.NonResident) {
+                        if (a.LowestVcn != 0) break;
                         if (a.DataSize > a.AllocatedSize || a.InitializedSize > a.DataSize)
                             return Fail("data size out of range");
-                        if (a.LowestVcn != 0) break;
                     }
                     if (sized) return Fail("two data streams");
                     sized = true;

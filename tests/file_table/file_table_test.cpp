@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -114,12 +115,12 @@ TEST(FileTable, NamesOfRecordsNotInUseOrReusedStayOut) {
     const uint32_t gone = t.V.AddFile(kRoot, u"deleted file");
     t.V.At(gone).Flags = 0;
     const uint32_t goneFolder = t.V.AddFolder(kRoot, u"deleted folder");
-    const uint32_t orphan = t.V.AddFile(goneFolder, u"left inside");
+    t.V.AddFile(goneFolder, u"left inside");
     const uint32_t orphanFolder = t.V.AddFolder(goneFolder, u"folder left inside");
-    const uint32_t deepOrphan = t.V.AddFile(orphanFolder, u"deeper");
+    t.V.AddFile(orphanFolder, u"deeper");
     t.V.At(goneFolder).Flags = 0;
     // A name whose folder's record was reused since: the folder is not its folder.
-    const uint32_t stale = t.V.AddFile(t.Docs, u"stale parent");
+    t.V.AddFile(t.Docs, u"stale parent");
     t.V.At(t.Docs).Sequence = 7;
     t.V.At(t.A).Attributes[1] = FileName(t.V.Ref(t.Docs), u"a.txt");
     FileTable table;
@@ -128,7 +129,7 @@ TEST(FileTable, NamesOfRecordsNotInUseOrReusedStayOut) {
     EXPECT_EQ(NamesIn(table, t.Docs), (Names{"a.txt"}));
     EXPECT_EQ(NamesIn(table, orphanFolder), Names{});
     EXPECT_EQ(table.Entries(), 3u);
-    (void)orphan, (void)deepOrphan, (void)stale;
+    EXPECT_EQ(table.NameCount(goneFolder), 0u);
 }
 
 TEST(FileTable, ExtensionRecordsAddNamesAndSizesToTheirBase) {
@@ -593,6 +594,24 @@ TEST(FileTable, MemoryCapFailsTheTable) {
     EXPECT_STREQ(table.Failure(), "memory cap exceeded");
     table.SetMemoryCap(peak);
     EXPECT_TRUE(table.Read(reader.Read(), nullptr)) << table.Failure();
+}
+
+TEST(FileTable, ClaimOfAHugeTableFailsBeforeTakingMemory) {
+    // 2^28 records of 1 KiB: a 256 GiB table on a volume that says it holds one.
+    SmallTree t;
+    t.V.ClaimedRecords = uint64_t(1) << 28;
+    const Bytes image = t.V.Image();
+    uint64_t furthest = 0;
+    ImageReader reader{&image, [&furthest](uint64_t offset, size_t length) {
+                           furthest = std::max<uint64_t>(furthest, offset + length);
+                           return true;
+                       }};
+    FileTable table;
+    table.SetMemoryCap(size_t(1) << 30);
+    EXPECT_FALSE(table.Read(reader.Read(), nullptr));
+    EXPECT_STREQ(table.Failure(), "memory cap exceeded");
+    EXPECT_LT(table.PeakMemoryBytes(), size_t(8) << 20);
+    EXPECT_LE(furthest, image.size()) << "nothing past the records written is read";
 }
 
 TEST(FileTable, NoChangedByteOfARecordCrashes) {

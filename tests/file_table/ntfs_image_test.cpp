@@ -1,7 +1,8 @@
 // The file table of real NTFS images, made with mkntfs and filled through
 // ntfs-3g with the hard cases, held against the mounted volume: each
 // folder's names, kinds and sizes as readdir and lstat give them, and the
-// order of its names as the folder's own index (its $I30 B+ tree) keeps them.
+// order of its names as the folder's own index (its $I30 B+ tree) keeps them
+// and, where the index is all in its root, as readdir gives them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -63,6 +64,7 @@ struct Seen {
 // files whose index is a tree several levels deep.
 struct Traps {
     static constexpr const char* Megabytes = "64";
+    static constexpr const char* ClusterBytes = "4096";
     static std::vector<std::string> Parts() {
         return {"names",   "links",     "many-links", "dos",   "sizes",          "streams",
                 "deleted", "fragments", "reparse",    "empty", "table-fragments"};
@@ -70,7 +72,24 @@ struct Traps {
 };
 struct BigFolder {
     static constexpr const char* Megabytes = "96";
+    static constexpr const char* ClusterBytes = "4096";
     static std::vector<std::string> Parts() { return {"big"}; }
+};
+// Clusters smaller than a record, and far larger: the table's pieces then
+// start off any 4096-byte boundary, or hold 64 records each.
+struct SmallClusters {
+    static constexpr const char* Megabytes = "48";
+    static constexpr const char* ClusterBytes = "512";
+    static std::vector<std::string> Parts() {
+        return {"names", "many-links", "sizes", "fragments", "table-fragments"};
+    }
+};
+struct LargeClusters {
+    static constexpr const char* Megabytes = "128";
+    static constexpr const char* ClusterBytes = "65536";
+    static std::vector<std::string> Parts() {
+        return {"names", "many-links", "sizes", "fragments", "table-fragments"};
+    }
 };
 
 // One NTFS image per suite: made once, its listing taken once through a
@@ -93,8 +112,9 @@ protected:
         Work = buffer.data();
         Image = Work + "/volume.img";
         const std::string log = Work + "/log", out = Work + "/out";
-        std::vector<std::string> make{kSupport + "/make_ntfs_image", Image, Recipe::Megabytes,
-                                      kSupport + "/fill_ntfs_traps"};
+        std::vector<std::string> make{
+            kSupport + "/make_ntfs_image", "-c", Recipe::ClusterBytes, Image, Recipe::Megabytes,
+            kSupport + "/fill_ntfs_traps"};
         for (const std::string& part : Recipe::Parts()) make.push_back(part);
         if (RunProgram(make, out, log) != 0) {
             Problem = "making the NTFS image failed: " + ReadAll(log);
@@ -146,12 +166,16 @@ protected:
 
     // The names of a folder as its index holds them, in the index's order:
     // the B+ tree walked in order, short (DOS) names left out.
-    static std::vector<std::string> IndexOrder(uint32_t folder, std::string& problem) {
+    // rootOnly tells whether the whole index sits in its root.
+    static std::vector<std::string> IndexOrder(uint32_t folder, bool& rootOnly,
+                                               std::string& problem) {
         const std::string root = Work + "/root", blocks = Work + "/blocks", log = Work + "/log";
         const std::string inode = std::to_string(folder);
-        if (RunProgram({"ntfscat", "-a", "0x90", "-n", "$I30", "-i", inode, Image}, root, log) !=
-            0) {
-            problem = "ntfscat failed: " + ReadAll(log);
+        const int ran =
+            RunProgram({"ntfscat", "-a", "0x90", "-n", "$I30", "-i", inode, Image}, root, log);
+        if (ran != 0) {
+            problem = ran < 0 ? "cannot start ntfscat (Debian package ntfs-3g)"
+                              : "ntfscat failed: " + ReadAll(log);
             return {};
         }
         std::string rootBytes = ReadAll(root);
@@ -160,6 +184,7 @@ protected:
             0) {
             blockBytes = ReadAll(blocks);
         }
+        rootOnly = blockBytes.empty();
         std::remove(root.c_str());
         std::remove(blocks.c_str());
         if (rootBytes.size() < 0x20) {
@@ -223,6 +248,7 @@ protected:
 
     void ExpectEveryFolderAsMounted();
     void ExpectEveryFolderInIndexOrder();
+    size_t RootOnlyFolders = 0;
 
     static std::string Work, Image, Problem;
     static std::map<std::string, std::vector<Seen>> Mounted;
@@ -240,6 +266,8 @@ std::map<std::string, std::vector<Seen>> MadeImage<Recipe>::Mounted;
 
 using NtfsImage = MadeImage<Traps>;
 using NtfsBigFolderImage = MadeImage<BigFolder>;
+using NtfsSmallClusterImage = MadeImage<SmallClusters>;
+using NtfsLargeClusterImage = MadeImage<LargeClusters>;
 
 template <typename Recipe>
 void MadeImage<Recipe>::ExpectEveryFolderAsMounted() {
@@ -291,11 +319,13 @@ void MadeImage<Recipe>::ExpectEveryFolderInIndexOrder() {
             const FileTable::Name name = Table.NameAt(folder, i);
             names.push_back(Utf8(name));
             if (Table.IsFolder(name.Record) && !Table.IsReparsePoint(name.Record)) {
-                folders.push_back({name.Record, path + "/" + names.back()});
+                folders.push_back(
+                    {name.Record, path.empty() ? names.back() : path + "/" + names.back()});
             }
         }
         std::string problem;
-        std::vector<std::string> index = IndexOrder(folder, problem);
+        bool rootOnly = false;
+        std::vector<std::string> index = IndexOrder(folder, rootOnly, problem);
         ASSERT_TRUE(problem.empty()) << path << ": " << problem;
         if (folder == FileTable::kRoot) {
             // The root's index also holds the volume's own files ($MFT, ...).
@@ -305,6 +335,13 @@ void MadeImage<Recipe>::ExpectEveryFolderInIndexOrder() {
                 index.end());
         }
         EXPECT_EQ(names, index) << "folder '" << path << "'";
+        if (rootOnly && folder != FileTable::kRoot) {
+            // A folder whose index is all in its root: readdir gives the name order too.
+            std::vector<std::string> readdir;
+            for (const Seen& seen : Mounted[path]) readdir.push_back(seen.Name);
+            EXPECT_EQ(names, readdir) << "folder '" << path << "'";
+            ++RootOnlyFolders;
+        }
     }
 }
 
@@ -315,6 +352,7 @@ TEST_F(NtfsImage, EveryFolderListsWhatTheMountedVolumeShows) {
 
 TEST_F(NtfsImage, EveryFolderKeepsItsIndexOrder) {
     ExpectEveryFolderInIndexOrder();
+    EXPECT_GT(RootOnlyFolders, 10u) << "folders small enough for readdir to give their order";
 }
 
 TEST_F(NtfsBigFolderImage, ListsTheBigFolderAsMountedInIndexOrder) {
@@ -351,6 +389,16 @@ TEST_F(NtfsImage, HardTrapsAreRead) {
               (std::vector<std::string>{"another long name.html", "Folder With Long Name",
                                         "Long File Name.text", "SHORT.TXT"}));
     EXPECT_EQ(NamesIn(Table, RecordNamed(Table, FileTable::kRoot, "deleted")).size(), 20u);
+}
+
+TEST_F(NtfsSmallClusterImage, EveryFolderAsMountedInIndexOrder) {
+    ExpectEveryFolderAsMounted();
+    ExpectEveryFolderInIndexOrder();
+}
+
+TEST_F(NtfsLargeClusterImage, EveryFolderAsMountedInIndexOrder) {
+    ExpectEveryFolderAsMounted();
+    ExpectEveryFolderInIndexOrder();
 }
 
 }  // namespace

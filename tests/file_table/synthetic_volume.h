@@ -2,6 +2,7 @@
 // make exactly the table it needs, broken in exactly one place.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -182,6 +183,9 @@ public:
     // The pieces after the first are named in an extension record of the
     // table (through record 0's attribute list) instead of in record 0.
     bool MftListed = false;
+    // Record 0 claims a table of this many records in one piece, on a volume
+    // large enough to hold it; the image holds only the records written.
+    uint64_t ClaimedRecords = 0;
     std::vector<Record> Table;
     std::vector<uint16_t> Upcase;
     // Called on each record's bytes after its update sequence is applied.
@@ -346,6 +350,14 @@ public:
             Put64(list, 0x30, Reference(listed, SequenceOf(listed)));
             mft.Attributes.push_back(Resident(kAttrAttributeList, list));
             mft.Attributes.push_back(NonResident(kAttrData, head));
+        } else if (ClaimedRecords) {
+            const uint64_t clusters = ClaimedRecords * RecordBytes / ClusterBytes;
+            NonResidentForm claimed;
+            claimed.HighestVcn = clusters - 1;
+            claimed.Allocated = clusters * ClusterBytes;
+            claimed.Size = claimed.Initialized = ClaimedRecords * RecordBytes;
+            claimed.Runs = RunList({{MftCluster, clusters}});
+            mft.Attributes.push_back(NonResident(kAttrData, claimed));
         } else {
             whole.Runs = RunList(pieces);
             mft.Attributes.push_back(NonResident(kAttrData, whole));
@@ -365,7 +377,9 @@ public:
         const uint32_t bytesPerSector = ClusterBytes < 512 ? ClusterBytes : 512;
         Put16(image, 0x0B, uint16_t(bytesPerSector));
         image[0x0D] = uint8_t(ClusterBytes / bytesPerSector);
-        Put64(image, 0x28, totalClusters * (ClusterBytes / bytesPerSector));
+        const uint64_t volumeClusters =
+            std::max(totalClusters, MftCluster + ClaimedRecords * RecordBytes / ClusterBytes + 1);
+        Put64(image, 0x28, volumeClusters * (ClusterBytes / bytesPerSector));
         Put64(image, 0x30, MftCluster);
         image[0x40] = RecordBytes >= ClusterBytes ? uint8_t(RecordBytes / ClusterBytes)
                                                   : uint8_t(-int8_t(__builtin_ctz(RecordBytes)));
