@@ -43,7 +43,7 @@ bool CreateTemporary(IndexWriter& stream, const std::string& indexPath) {
 // none where the owner walks every drive, the listing is not the platform's,
 // root is no volume's root, the volume cannot be read, anything in it does
 // not add up, or a stop is asked.
-std::shared_ptr<const FileTable> ReadTable(IndexBuildOwner& owner, const std::string& root) {
+std::shared_ptr<const TableDrive> ReadTable(IndexBuildOwner& owner, const std::string& root) {
     // The table stands in for the platform's own listing only, never for a test's.
     if (!owner.Tables() || &CurrentListingService() != &PlatformListingService()) return nullptr;
     const std::string device = VolumeDeviceOf(root);
@@ -55,10 +55,11 @@ std::shared_ptr<const FileTable> ReadTable(IndexBuildOwner& owner, const std::st
         return volume->Read(offset, out, length);
     };
     try {
-        auto table = std::make_shared<FileTable>();
-        if (!table->Read(read, owner.StopSignal()) || !TableNamesListable(*table)) return nullptr;
+        auto drive = std::make_shared<TableDrive>();
+        if (!drive->Table.Read(read, owner.StopSignal()) || !TableNamesListable(drive->Table))
+            return nullptr;
         owner.CountTableDrive();
-        return table;
+        return drive;
     } catch (const std::bad_alloc&) {
         return nullptr;  // too big to hold: walked
     }
@@ -67,7 +68,7 @@ std::shared_ptr<const FileTable> ReadTable(IndexBuildOwner& owner, const std::st
 // Lists the tree at root into walker: from the drive's file table where
 // there is one, else through the system.
 void WalkDrive(IndexBuildOwner& owner, FolderWalk& walker, const char* root) {
-    std::shared_ptr<const FileTable> table = ReadTable(owner, root);
+    std::shared_ptr<const TableDrive> table = ReadTable(owner, root);
     if (owner.StopRequested()) return;
     if (table) {
         walker.BeforeFolder = [&owner] { owner.Step(TableStep::Walking); };

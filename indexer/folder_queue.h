@@ -26,7 +26,7 @@
 
 #include "indexer/folder_listing.h"
 
-class FileTable;
+struct TableDrive;
 
 struct QueuedFolder {
     std::string Recorded;  // the path the index records, spaces intact
@@ -37,7 +37,7 @@ struct QueuedFolder {
     // The drive's file table and the folder's record in it, where it is
     // listed from the table; none: listed through the system. The table
     // lives as long as a folder of its drive waits.
-    std::shared_ptr<const FileTable> Table{};
+    std::shared_ptr<const TableDrive> Table{};
     uint32_t Record = 0;
 
     const std::string& DiskPath() const { return OnDisk.empty() ? Recorded : OnDisk; }

@@ -74,12 +74,28 @@ void AddInListingOrder(const FileTable& table, uint32_t folder, const std::strin
 
 }  // namespace
 
-void ListTableFolder(const FileTable& table, uint32_t folder, const std::string& diskPath,
+bool FolderOpenings::Opens(uint32_t securityId, const std::string& diskPath, std::string& order) {
+    if (!ByDescriptor || securityId == 0) return Open(diskPath, order);
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (Granted.count(securityId) != 0) {
+            order.clear();
+            return true;
+        }
+    }
+    if (!Open(diskPath, order)) return false;
+    std::lock_guard<std::mutex> hold(Lock);
+    Granted.insert(securityId);
+    return true;
+}
+
+void ListTableFolder(const TableDrive& drive, uint32_t folder, const std::string& diskPath,
                      FolderListing& out) {
+    const FileTable& table = drive.Table;
     out.Clear();
     try {
         std::string order;
-        if (!FolderOpens(diskPath, order)) return;
+        if (!drive.Openings.Opens(table.SecurityId(folder), diskPath, order)) return;
         out.Started = true;
         if (!order.empty()) {
             AddInListingOrder(table, folder, diskPath, order, out);

@@ -38,7 +38,7 @@ int32_t FolderWalk::WalkFolder(const char* folder) {
     return WalkFolder(folder, nullptr);
 }
 
-int32_t FolderWalk::WalkFolder(const char* folder, std::shared_ptr<const FileTable> table) {
+int32_t FolderWalk::WalkFolder(const char* folder, std::shared_ptr<const TableDrive> table) {
     QueuedFolder current;
     if (folder != nullptr) {
         current.Recorded = folder;
@@ -140,7 +140,7 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
     return true;
 }
 
-void FolderWalk::WalkTree(const char* root, std::shared_ptr<const FileTable> table) {
+void FolderWalk::WalkTree(const char* root, std::shared_ptr<const TableDrive> table) {
     WalkFolder(root, std::move(table));
     while (!Stream.Failed() && !Stopped() && WalkFolder(nullptr) != 0) {
     }

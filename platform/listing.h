@@ -140,6 +140,9 @@ bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data);
 // listing gives them, each followed by a NUL, "." and ".." left out; where
 // it keeps the name order (Windows, and Wine, which sorts), order is empty.
 bool FolderOpens(const std::string& diskPath, std::string& order);
+// Whether FolderOpens gives every folder an empty order: the system's
+// listing keeps the file system's name order.
+bool ListingKeepsNameOrder();
 // Describes the entry that data's names (from DescribeWideName) name in the
 // folder at folderDiskPath as a listing of that folder would: attributes,
 // size and, for a folder with the reparse bit, whether it is a mount to walk

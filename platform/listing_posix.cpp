@@ -269,6 +269,10 @@ bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data) {
     return true;
 }
 
+bool ListingKeepsNameOrder() {
+    return false;
+}
+
 bool FolderOpens(const std::string& diskPath, std::string& order) {
     order.clear();
     struct stat facts;

@@ -206,6 +206,10 @@ bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data) {
     return true;
 }
 
+bool ListingKeepsNameOrder() {
+    return true;
+}
+
 bool FolderOpens(const std::string& diskPath, std::string& order) {
     order.clear();  // NTFS lists in its name order; Wine sorts what it lists
     static const bool quiet = (QuietDriveErrors(), true);

@@ -82,12 +82,12 @@ protected:
         // Removed, and made, since the table was read.
         Table.AddFile(kRoot, u"gone.txt", 7);
         WriteWhole(Disk / "new.txt", "n");
-        ASSERT_TRUE(ReadTable(Read, Table)) << Read.Failure();
+        ASSERT_TRUE(ReadTable(Read.Table, Table)) << Read.Table.Failure();
     }
 
     TempFolder Disk;
     Volume Table;
-    FileTable Read;
+    TableDrive Read;
     uint32_t Sub = 0;
 };
 
@@ -120,6 +120,42 @@ TEST_F(TableListingTest, AFolderThatCannotBeOpenedIsNotStarted) {
     ListTableFolder(Read, kRoot, (Disk / "no such folder").string(), table);
     EXPECT_FALSE(table.Started);
     EXPECT_TRUE(table.Entries.empty());
+}
+
+// What the system was asked, and what it answers, by folder path.
+struct AskedOpener {
+    static std::vector<std::string> Asked;
+    static bool Open(const std::string& diskPath, std::string& order) {
+        Asked.push_back(diskPath);
+        order = "kept";  // not handed on where the answer comes from the cache
+        return diskPath.find("refused") == std::string::npos;
+    }
+};
+std::vector<std::string> AskedOpener::Asked;
+
+TEST(FolderOpenings, AskOncePerDescriptorThatOpensAndEveryTimeForOneThatDoesNot) {
+    AskedOpener::Asked.clear();
+    FolderOpenings openings(true, AskedOpener::Open);
+    std::string order;
+    EXPECT_TRUE(openings.Opens(0x100, "a", order));
+    EXPECT_TRUE(openings.Opens(0x100, "b", order));
+    EXPECT_EQ(order, "") << "an answer from the cache gives the name order";
+    EXPECT_FALSE(openings.Opens(0x200, "refused 1", order));
+    EXPECT_FALSE(openings.Opens(0x200, "refused 2", order)) << "a refusal is not kept";
+    EXPECT_TRUE(openings.Opens(0, "unknown 1", order));
+    EXPECT_TRUE(openings.Opens(0, "unknown 2", order)) << "no key: asked every time";
+    EXPECT_EQ(AskedOpener::Asked,
+              (std::vector<std::string>{"a", "refused 1", "refused 2", "unknown 1", "unknown 2"}));
+}
+
+TEST(FolderOpenings, WhereTheListingHasAnOrderOfItsOwnEveryFolderIsAsked) {
+    AskedOpener::Asked.clear();
+    FolderOpenings openings(false, AskedOpener::Open);
+    std::string order;
+    EXPECT_TRUE(openings.Opens(0x100, "a", order));
+    EXPECT_TRUE(openings.Opens(0x100, "b", order));
+    EXPECT_EQ(order, "kept");
+    EXPECT_EQ(AskedOpener::Asked, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(TableNames, WideNamesTheListingGivesAndTheirForms) {
