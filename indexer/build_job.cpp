@@ -8,10 +8,13 @@
 
 #include "index/index_in_progress.h"
 #include "index/index_writer.h"
+#include "indexer/file_table.h"
 #include "indexer/index_progress.h"
+#include "indexer/table_listing.h"
 #include "indexer/walk.h"
 #include "platform/listing.h"
 #include "platform/private_file.h"
+#include "platform/volume.h"
 
 namespace {
 
@@ -34,6 +37,45 @@ bool CreateTemporary(IndexWriter& stream, const std::string& indexPath) {
         if (stream.Open(path.c_str())) return true;
     }
     return false;
+}
+
+// The file table of the volume whose root is root, read whole and checked;
+// none where the owner walks every drive, the listing is not the platform's,
+// root is no volume's root, the volume cannot be read, anything in it does
+// not add up, or a stop is asked.
+std::shared_ptr<const TableDrive> ReadTable(IndexBuildOwner& owner, const std::string& root) {
+    // The table stands in for the platform's own listing only, never for a test's.
+    if (!owner.Tables() || &CurrentListingService() != &PlatformListingService()) return nullptr;
+    const std::string device = VolumeDeviceOf(root);
+    if (device.empty()) return nullptr;
+    std::unique_ptr<VolumeReader> volume = OpenVolume(device);
+    if (!volume) return nullptr;
+    const VolumeRead read = [&owner, &volume](uint64_t offset, void* out, size_t length) {
+        owner.Step(TableStep::Reading);
+        return volume->Read(offset, out, length);
+    };
+    try {
+        auto drive = std::make_shared<TableDrive>();
+        if (!drive->Table.Read(read, owner.StopSignal()) || !TableNamesListable(drive->Table))
+            return nullptr;
+        owner.CountTableDrive();
+        return drive;
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // too big to hold: walked
+    }
+}
+
+// Lists the tree at root into walker: from the drive's file table where
+// there is one, else through the system.
+void WalkDrive(IndexBuildOwner& owner, FolderWalk& walker, const char* root) {
+    std::shared_ptr<const TableDrive> table = ReadTable(owner, root);
+    if (owner.StopRequested()) return;
+    if (table) {
+        walker.BeforeFolder = [&owner] { owner.Step(TableStep::Walking); };
+    } else {
+        walker.BeforeFolder = nullptr;
+    }
+    walker.WalkTree(root, std::move(table));
 }
 
 template <typename Walk>
@@ -100,6 +142,7 @@ bool IndexBuildOwner::Claim() {
     bool expected = false;
     if (!Claimed.compare_exchange_strong(expected, true)) return false;
     StopRequest = false;
+    TableDriveCount = 0;
     ResetIndexProgress();
     return true;
 }
@@ -144,7 +187,9 @@ uint32_t BuildIndex(void*) {
 uint32_t BuildIndexInto(const char* indexPath) {
     const ListingService& drives = CurrentListingService();
     if (drives.SingleRootDrive) {
-        return RunBuild(indexPath, [](FolderWalk& walker, IndexWriter&) { walker.WalkTree(""); });
+        return RunBuild(indexPath, [](FolderWalk& walker, IndexWriter&) {
+            WalkDrive(IndexBuilds(), walker, "");
+        });
     }
     const uint32_t mask = drives.LogicalDrives();
     return RunBuild(indexPath, [&drives, mask](FolderWalk& walker, IndexWriter& stream) {
@@ -154,11 +199,13 @@ uint32_t BuildIndexInto(const char* indexPath) {
             const char drive[3] = {letter, ':', '\0'};
             const int type = drives.DriveType(drive);
             if (type == kDriveCdrom || type == kDriveRemote) continue;
-            walker.WalkTree(drive);
+            WalkDrive(IndexBuilds(), walker, drive);
         }
     });
 }
 
 uint32_t BuildFolderIndex(const char* root, const char* indexPath) {
-    return RunBuild(indexPath, [root](FolderWalk& walker, IndexWriter&) { walker.WalkTree(root); });
+    return RunBuild(indexPath, [root](FolderWalk& walker, IndexWriter&) {
+        WalkDrive(IndexBuilds(), walker, root);
+    });
 }

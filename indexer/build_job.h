@@ -1,5 +1,8 @@
 // The index build job: every eligible drive, breadth-first, into index.txt.
 //
+// A drive whose volume can be read as NTFS is listed from its file table,
+// read whole before its first line; its lines are the walk's all the same.
+//
 // How a build ends: the new index is written to a file of the build's own
 // beside the old one ("index.txt.<process>-<n>.tmp") and takes its place in
 // one step once it is complete, so index.txt is always one build's whole
@@ -19,6 +22,9 @@
 #include "index/index_writer.h"
 
 enum class BuildStep { BeforeReplace, AfterReplace };
+// Where a drive built from its file table is: reading the table (at each
+// piece read from the volume), and walking it (at each folder's turn).
+enum class TableStep { Reading, Walking };
 
 // The owner of this process's index builds, one at a time.
 //
@@ -60,18 +66,33 @@ public:
     void SetFlushInterval(std::chrono::milliseconds interval) {
         FlushIntervalMs = interval.count();
     }
+    // Whether a drive whose volume can be read is built from its file table
+    // (it is, unless a test or a benchmark makes the build walk it).
+    bool Tables() const { return TablesOn; }
+    void SetTables(bool on) { TablesOn = on; }
+    // How many drives the running or last build built from their file tables.
+    int32_t TableDrives() const { return TableDriveCount; }
+    void CountTableDrive() { ++TableDriveCount; }
     // For tests: called by the worker at the end of a build.
     void SetStepHook(void (*hook)(BuildStep step)) { StepHook = hook; }
     void Step(BuildStep step) const {
         if (auto hook = StepHook.load()) hook(step);
+    }
+    // For tests: called by the worker during a drive built from its table.
+    void SetTableHook(void (*hook)(TableStep step)) { TableHook = hook; }
+    void Step(TableStep step) const {
+        if (auto hook = TableHook.load()) hook(step);
     }
 
 private:
     std::atomic<bool> Claimed{false};
     std::atomic<bool> StopRequest{false};
     std::atomic<bool> ReadAheadOn{true};
+    std::atomic<bool> TablesOn{true};
+    std::atomic<int32_t> TableDriveCount{0};
     std::atomic<int64_t> FlushIntervalMs{kDefaultFlushInterval.count()};
     std::atomic<void (*)(BuildStep)> StepHook{nullptr};
+    std::atomic<void (*)(TableStep)> TableHook{nullptr};
 };
 
 // The process's one owner.

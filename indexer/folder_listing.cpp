@@ -11,7 +11,9 @@ bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void Add(const ZadeFindData& data, FolderListing& out) {
+}  // namespace
+
+void AddListedEntry(const ZadeFindData& data, uint32_t tableRecord, FolderListing& out) {
     if (IsDotName(data.Name)) return;
     ListedEntry entry{};
     entry.NameAt = static_cast<uint32_t>(out.Names.size());
@@ -24,13 +26,12 @@ void Add(const ZadeFindData& data, FolderListing& out) {
         out.Names.append(data.DiskName, entry.DiskNameLength + 1);
     }
     entry.Size = IndexedSize(data.Size);
+    entry.TableRecord = entry.Walked ? tableRecord : 0;
     if (entry.Walked && data.MountIdentified) {
         out.Mounts.push_back({static_cast<uint32_t>(out.Entries.size()), data.MountIdentity});
     }
     out.Entries.push_back(entry);
 }
-
-}  // namespace
 
 void FolderListing::Clear() {
     Started = false;
@@ -50,7 +51,7 @@ void ListFolder(const std::string& diskPath, FolderListing& out) {
         out.Started = true;
         out.Identified = ZadeIdentify(listing.get(), &out.Identity);
         do {
-            Add(data, out);
+            AddListedEntry(data, 0, out);
         } while (ZadeNextFileA(listing.get(), &data));
     } catch (...) {
         out.Error = std::current_exception();

@@ -16,6 +16,9 @@ struct ListedEntry {
     uint32_t DiskNameLength;
     uint32_t Size;  // as its line records it
     bool Walked;    // a folder whose contents are listed in their turn
+    // Its record in the drive's file table, where its contents are listed
+    // from the table; 0 when they are listed through the system.
+    uint32_t TableRecord;
 };
 
 // The identity a mount's entry came with, for the entry at Entries[Entry].
@@ -39,6 +42,10 @@ struct FolderListing {
     const char* Name(const ListedEntry& entry) const { return Names.data() + entry.NameAt; }
     void Clear();
 };
+
+// Adds the entry data describes as the listing of a folder gives it, "."
+// and ".." left out; tableRecord as ListedEntry keeps it.
+void AddListedEntry(const ZadeFindData& data, uint32_t tableRecord, FolderListing& out);
 
 // Lists the folder at diskPath through the listing services in use, into out.
 // A listing that fails midway keeps what it gave; anything thrown is kept in

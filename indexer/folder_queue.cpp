@@ -1,9 +1,18 @@
 #include "indexer/folder_queue.h"
 
+#include "indexer/table_listing.h"
+
 namespace {
 // Listings kept for reuse, so that a folder's entries cost no allocation.
 constexpr size_t kSpareListings = 64;
 }  // namespace
+
+void ListQueuedFolder(const QueuedFolder& folder, FolderListing& out) {
+    if (folder.Table)
+        ListTableFolder(*folder.Table, folder.Record, folder.DiskPath(), out);
+    else
+        ListFolder(folder.DiskPath(), out);
+}
 
 std::unique_ptr<FolderListing> FolderQueue::SpareLocked() {
     if (Spare.empty()) return std::make_unique<FolderListing>();
@@ -27,7 +36,7 @@ FolderQueue::Slot* FolderQueue::ClaimNextLocked() {
 void FolderQueue::ListClaimed(Slot& slot, std::unique_lock<std::mutex>& hold) {
     // The slot stays where it is: only its own taker removes it, once listed.
     hold.unlock();
-    ListFolder(slot.Folder.DiskPath(), *slot.Listing);
+    ListQueuedFolder(slot.Folder, *slot.Listing);
     hold.lock();
     slot.Is = State::Listed;
     AheadEntries += slot.Listing->Entries.size();

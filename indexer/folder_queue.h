@@ -26,15 +26,25 @@
 
 #include "indexer/folder_listing.h"
 
+struct TableDrive;
+
 struct QueuedFolder {
     std::string Recorded;  // the path the index records, spaces intact
     std::string OnDisk;    // the path the listing takes; empty when Recorded is it
     // Its identity, where its parent's listing told it (a mount on Windows).
     bool Identified = false;
     FolderIdentity Identity{};
+    // The drive's file table and the folder's record in it, where it is
+    // listed from the table; none: listed through the system. The table
+    // lives as long as a folder of its drive waits.
+    std::shared_ptr<const TableDrive> Table{};
+    uint32_t Record = 0;
 
     const std::string& DiskPath() const { return OnDisk.empty() ? Recorded : OnDisk; }
 };
+
+// Lists folder into out, from its table or through the system.
+void ListQueuedFolder(const QueuedFolder& folder, FolderListing& out);
 
 class FolderQueue {
 public:

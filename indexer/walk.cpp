@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "index/index_line.h"
+#include "indexer/file_table.h"
 #include "indexer/index_progress.h"
 #include "platform/listing.h"
 #include "platform/path_form.h"
@@ -34,13 +35,19 @@ FolderWalk::~FolderWalk() {
 }
 
 int32_t FolderWalk::WalkFolder(const char* folder) {
+    return WalkFolder(folder, nullptr);
+}
+
+int32_t FolderWalk::WalkFolder(const char* folder, std::shared_ptr<const TableDrive> table) {
     QueuedFolder current;
     if (folder != nullptr) {
         current.Recorded = folder;
         // A root outside ASCII is spelled one way in the index, another on disk.
         current.OnDisk = DiskPathOf(current.Recorded);
         if (current.OnDisk == current.Recorded) current.OnDisk.clear();
-        ListFolder(current.DiskPath(), *Listing);
+        if (table) current.Record = FileTable::kRoot;
+        current.Table = std::move(table);
+        ListQueuedFolder(current, *Listing);
     } else {
         if (BeforeFolder) BeforeFolder();
         // Taken before it is listed: ReadPos counts the folder being listed.
@@ -66,6 +73,10 @@ QueuedFolder FolderWalk::SubfolderOf(const QueuedFolder& folder, const FolderLis
             sub.OnDisk.append(listing.Names, entry.DiskNameAt, entry.DiskNameLength);
         else
             sub.OnDisk.append(name, entry.NameLength);
+    }
+    if (entry.TableRecord != 0) {
+        sub.Table = folder.Table;
+        sub.Record = entry.TableRecord;
     }
     const size_t at = static_cast<size_t>(&entry - listing.Entries.data());
     for (const EntryIdentity& mount : listing.Mounts) {
@@ -129,8 +140,8 @@ bool FolderWalk::WriteOut(const QueuedFolder& folder, const FolderListing& listi
     return true;
 }
 
-void FolderWalk::WalkTree(const char* root) {
-    WalkFolder(root);
+void FolderWalk::WalkTree(const char* root, std::shared_ptr<const TableDrive> table) {
+    WalkFolder(root, std::move(table));
     while (!Stream.Failed() && !Stopped() && WalkFolder(nullptr) != 0) {
     }
 }

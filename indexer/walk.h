@@ -44,9 +44,12 @@ public:
     // drained queue; when the listing cannot start, 1 while folders wait in
     // the queue, else 0.
     int32_t WalkFolder(const char* folder);
+    // The same, where a folder given is the root of table's drive (none:
+    // listed through the system), so that its tree is listed from the table.
+    int32_t WalkFolder(const char* folder, std::shared_ptr<const TableDrive> table);
     // Lists root and then the queue until it is drained, a write fails or
-    // the walk is stopped.
-    void WalkTree(const char* root);
+    // the walk is stopped; from table, where root is its drive's root.
+    void WalkTree(const char* root, std::shared_ptr<const TableDrive> table = nullptr);
 
     size_t FoldersWaiting() const { return Folders.Waiting(); }
 

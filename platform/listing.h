@@ -20,6 +20,7 @@
 #include "platform/path_form.h"
 
 inline constexpr uint32_t kAttrHidden = 0x02;
+inline constexpr uint32_t kAttrSystem = 0x04;
 inline constexpr uint32_t kAttrFolder = 0x10;
 inline constexpr uint32_t kAttrReparsePoint = 0x400;
 
@@ -121,6 +122,32 @@ struct ZadeListingCloser {
 using ZadeListingHandle = std::unique_ptr<ZadeListing, ZadeListingCloser>;
 // The listed folder's identity, where the services know it.
 bool ZadeIdentify(ZadeListing* listing, FolderIdentity* identity);
+
+// The longest name a file system gives, in UTF-16 units.
+inline constexpr size_t kLongestWideName = 255;
+
+// Whether a listing gives the name whose file-system (UTF-16) form is name:
+// not when it holds a NUL or a separator, nor, where names are UTF-8 bytes,
+// when it is not valid UTF-16.
+bool WideNameListable(const uint16_t* name, size_t length);
+// Sets data's names (recorded, and disk where it differs) as a listing gives
+// the entry named name in the file system's UTF-16; false where
+// WideNameListable is.
+bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data);
+// Whether a listing of the folder at diskPath would start. Where the
+// system's listing keeps an order of its own rather than the file system's
+// name order (a Linux driver's readdir), order receives the names as the
+// listing gives them, each followed by a NUL, "." and ".." left out; where
+// it keeps the name order (Windows, and Wine, which sorts), order is empty.
+bool FolderOpens(const std::string& diskPath, std::string& order);
+// Whether FolderOpens gives every folder an empty order: the system's
+// listing keeps the file system's name order.
+bool ListingKeepsNameOrder();
+// Describes the entry that data's names (from DescribeWideName) name in the
+// folder at folderDiskPath as a listing of that folder would: attributes,
+// size and, for a folder with the reparse bit, whether it is a mount to walk
+// and its identity. False when the folder holds no such entry.
+bool DescribeEntry(const std::string& folderDiskPath, ZadeFindData* data);
 
 // The disk path of a folder named as the index records paths (in the code
 // page's spelling), such as the root a build starts from.

@@ -119,18 +119,16 @@ bool Refill(ZadeListing* listing) {
     return true;
 }
 
-bool Next(ZadeListing* listing, ZadeFindData* data) {
-    if (listing->At >= listing->Filled && !Refill(listing)) return false;
-    const auto* record = reinterpret_cast<const KernelDirent*>(listing->Records + listing->At);
-    listing->At += record->Length;
-    const char* name = record->Name;
-    Describe(name, data);
+// The attribute bits and size of the entry name of folder, whose kind the
+// folder's record gives as type; false when it is to be asked and is gone.
+bool Facts(int folder, const char* name, unsigned char type, ZadeFindData* data) {
     uint32_t attributes = name[0] == '.' ? kAttrHidden : 0;
     uint64_t size = 0;
-    unsigned char type = record->Type;
+    bool found = true;
     if (type == DT_REG || type == DT_UNKNOWN) {
         struct stat facts;
-        if (fstatat(listing->Folder, name, &facts, AT_SYMLINK_NOFOLLOW) == 0) {
+        found = fstatat(folder, name, &facts, AT_SYMLINK_NOFOLLOW) == 0;
+        if (found) {
             if (S_ISDIR(facts.st_mode))
                 type = DT_DIR;
             else if (S_ISLNK(facts.st_mode))
@@ -143,7 +141,27 @@ bool Next(ZadeListing* listing, ZadeFindData* data) {
     if (type == DT_LNK) attributes |= kAttrReparsePoint;
     data->Attributes = attributes;
     data->Size = size;
+    return found;
+}
+
+bool Next(ZadeListing* listing, ZadeFindData* data) {
+    if (listing->At >= listing->Filled && !Refill(listing)) return false;
+    const auto* record = reinterpret_cast<const KernelDirent*>(listing->Records + listing->At);
+    listing->At += record->Length;
+    Describe(record->Name, data);
+    Facts(listing->Folder, record->Name, record->Type, data);
     return true;
+}
+
+// A folder the listing may list: opened, and not in a pruned file system.
+int OpenListable(const char* path, size_t length, struct stat& facts) {
+    const int fd = OpenFolder(path, length);
+    if (fd < 0) return -1;
+    if (fstat(fd, &facts) != 0 || OnPrunedDevice(major(facts.st_dev), minor(facts.st_dev))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void Close(ZadeListing* listing) {
@@ -156,13 +174,9 @@ ZadeListing* First(const char* pattern, ZadeFindData* data) {
     size_t length;
     if (!ListedFolderLength(pattern, std::strlen(pattern), length)) return nullptr;
     if (length == 0) ReloadMountTable();  // each listing of the root sees the mounts anew
-    const int fd = OpenFolder(std::string(pattern, length).c_str(), length);
-    if (fd < 0) return nullptr;
     struct stat facts;
-    if (fstat(fd, &facts) != 0 || OnPrunedDevice(major(facts.st_dev), minor(facts.st_dev))) {
-        close(fd);
-        return nullptr;
-    }
+    const int fd = OpenListable(std::string(pattern, length).c_str(), length, facts);
+    if (fd < 0) return nullptr;
     ZadeListing* listing;
     try {
         listing = NewListing();
@@ -207,4 +221,87 @@ std::string DiskPathOf(const std::string& recorded) {
 bool PathExists(const char* path) {
     struct stat facts;
     return lstat(path, &facts) == 0;
+}
+
+bool WideNameListable(const uint16_t* name, size_t length) {
+    if (length == 0 || length > kLongestWideName) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const uint16_t c = name[i];
+        if (c == 0 || c == '/') return false;
+        if (c >= 0xDC00 && c < 0xE000) return false;  // a low surrogate alone
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 == length || name[i + 1] < 0xDC00 || name[i + 1] >= 0xE000) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data) {
+    if (!WideNameListable(name, length)) return false;
+    // At most four bytes a character: 255 UTF-16 units fit with room to spare.
+    char utf8[kListedNameSize];
+    size_t at = 0;
+    for (size_t i = 0; i < length && at + 4 < sizeof utf8; ++i) {
+        uint32_t c = name[i];
+        if (c >= 0xD800 && c < 0xDC00) c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
+        if (c < 0x80) {
+            utf8[at++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8[at++] = static_cast<char>(0xC0 | c >> 6);
+            utf8[at++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8[at++] = static_cast<char>(0xE0 | c >> 12);
+            utf8[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8[at++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8[at++] = static_cast<char>(0xF0 | c >> 18);
+            utf8[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8[at++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    utf8[at] = '\0';
+    data->DiskName[0] = '\0';
+    data->MountPoint = false;
+    data->MountIdentified = false;
+    Describe(utf8, data);
+    return true;
+}
+
+bool ListingKeepsNameOrder() {
+    return false;
+}
+
+bool FolderOpens(const std::string& diskPath, std::string& order) {
+    order.clear();
+    struct stat facts;
+    const int fd = OpenListable(diskPath.c_str(), diskPath.size(), facts);
+    if (fd < 0) return false;
+    std::unique_ptr<ZadeListing, void (*)(ZadeListing*)> listing(nullptr, Close);
+    try {
+        listing.reset(NewListing());
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        throw;
+    }
+    listing->Folder = fd;
+    // Names only: the driver's order costs one read of the folder, no stat.
+    while (listing->At < listing->Filled || Refill(listing.get())) {
+        const auto* record = reinterpret_cast<const KernelDirent*>(listing->Records + listing->At);
+        listing->At += record->Length;
+        const char* name = record->Name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        order.append(name, std::strlen(name) + 1);
+    }
+    return true;
+}
+
+bool DescribeEntry(const std::string& folderDiskPath, ZadeFindData* data) {
+    const int fd = OpenFolder(folderDiskPath.c_str(), folderDiskPath.size());
+    if (fd < 0) return false;
+    const bool found =
+        Facts(fd, data->DiskName[0] != '\0' ? data->DiskName : data->Name, DT_UNKNOWN, data);
+    close(fd);
+    return found;
 }

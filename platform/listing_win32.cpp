@@ -77,21 +77,51 @@ bool IsMountToWalk(ZadeListing* listing, const wchar_t* name, ZadeFindData* data
     return true;
 }
 
-void Describe(ZadeListing* listing, const WIN32_FIND_DATAW& found, ZadeFindData* data) {
-    data->Attributes = found.dwFileAttributes;
-    data->Size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
-    AnsiForm(found.cFileName, data->Name, sizeof data->Name);
+// The recorded name (the ANSI form) and, where it is not plain ASCII, the
+// disk name of the zero-terminated wide name.
+void DescribeName(const wchar_t* name, ZadeFindData* data) {
+    AnsiForm(name, data->Name, sizeof data->Name);
     bool plain = true;
-    for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) plain &= *c < 0x80;
+    for (const wchar_t* c = name; *c != L'\0'; ++c) plain &= *c < 0x80;
     if (!plain) {
         // At most three bytes a wide character: a name of 255 of them fits.
-        const std::string disk = WideToDisk(found.cFileName, wcslen(found.cFileName));
+        const std::string disk = WideToDisk(name, wcslen(name));
         std::memcpy(data->DiskName, disk.c_str(), disk.size() + 1);
     }
+}
+
+// Everything but the names: attribute bits, size, and the mount decision
+// for the entry name of the listed folder.
+void DescribeFacts(ZadeListing* listing, const wchar_t* name, const WIN32_FIND_DATAW& found,
+                   ZadeFindData* data) {
+    data->Attributes = found.dwFileAttributes;
+    data->Size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        data->MountPoint = IsMountToWalk(listing, found.cFileName, data);
+        data->MountPoint = IsMountToWalk(listing, name, data);
     }
+}
+
+void Describe(ZadeListing* listing, const WIN32_FIND_DATAW& found, ZadeFindData* data) {
+    DescribeName(found.cFileName, data);
+    DescribeFacts(listing, found.cFileName, found, data);
+}
+
+// The wide folder a listing of the folder at diskPath (length bytes) lists.
+std::wstring ListedFolder(const char* diskPath, size_t length) {
+    return LongPathForm(ReachableForm(DiskToWide(diskPath, length)));
+}
+
+// Starts a find of wide (a pattern or one entry's path) as the listing does.
+HANDLE FindFirst(const std::wstring& wide, WIN32_FIND_DATAW& found, DWORD flags) {
+    // The basic form skips the short names, and large fetches save calls;
+    // systems before Windows 7 take neither, and get the plain call.
+    HANDLE find = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, flags);
+    if (find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+        find = FindFirstFileW(wide.c_str(), &found);
+    }
+    return find;
 }
 
 ZadeListing* First(const char* pattern, ZadeFindData* data) {
@@ -102,17 +132,9 @@ ZadeListing* First(const char* pattern, ZadeFindData* data) {
     if (!ListedFolderLength(pattern, std::strlen(pattern), length)) return nullptr;
     if (length == 2 && pattern[1] == ':') ReloadWineMounts();  // each drive sees the mounts anew
     auto* listing =
-        new ZadeListing{INVALID_HANDLE_VALUE,
-                        LongPathForm(ReachableForm(DiskToWide(pattern, length))), std::wstring()};
-    const std::wstring wide = listing->WideFolder + L"\\*";
+        new ZadeListing{INVALID_HANDLE_VALUE, ListedFolder(pattern, length), std::wstring()};
     WIN32_FIND_DATAW found;
-    // The basic form skips the short names, and large fetches save calls;
-    // systems before Windows 7 take neither, and get the plain call.
-    listing->Find = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (listing->Find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
-        listing->Find = FindFirstFileW(wide.c_str(), &found);
-    }
+    listing->Find = FindFirst(listing->WideFolder + L"\\*", found, FIND_FIRST_EX_LARGE_FETCH);
     if (listing->Find == INVALID_HANDLE_VALUE) {
         delete listing;
         return nullptr;
@@ -162,4 +184,55 @@ bool PathExists(const char* path) {
     const std::wstring full = DriveRootForm(AnsiToWide(path));
     return !full.empty() &&
            GetFileAttributesW(LongPathForm(ReachableForm(full)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WideNameListable(const uint16_t* name, size_t length) {
+    if (length == 0 || length > kLongestWideName) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] == 0 || name[i] == '/' || name[i] == '\\') return false;
+    }
+    return true;
+}
+
+bool DescribeWideName(const uint16_t* name, size_t length, ZadeFindData* data) {
+    if (!WideNameListable(name, length)) return false;
+    wchar_t wide[kLongestWideName + 1];
+    std::memcpy(wide, name, length * sizeof(wchar_t));
+    wide[length] = L'\0';
+    data->DiskName[0] = '\0';
+    data->MountPoint = false;
+    data->MountIdentified = false;
+    DescribeName(wide, data);
+    return true;
+}
+
+bool ListingKeepsNameOrder() {
+    return true;
+}
+
+bool FolderOpens(const std::string& diskPath, std::string& order) {
+    order.clear();  // NTFS lists in its name order; Wine sorts what it lists
+    static const bool quiet = (QuietDriveErrors(), true);
+    (void)quiet;
+    const std::wstring folder = ListedFolder(diskPath.data(), diskPath.size());
+    // What a find in the folder needs: the right to list it.
+    HANDLE opened = CreateFileW(DriveRootForm(folder).c_str(), FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(opened);
+    return true;
+}
+
+bool DescribeEntry(const std::string& folderDiskPath, ZadeFindData* data) {
+    ZadeListing listing{INVALID_HANDLE_VALUE,
+                        ListedFolder(folderDiskPath.data(), folderDiskPath.size()), std::wstring()};
+    const char* disk = data->DiskName[0] != '\0' ? data->DiskName : data->Name;
+    const std::wstring name = DiskToWide(disk, std::strlen(disk));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirst(listing.WideFolder + L"\\" + name, found, 0);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    DescribeFacts(&listing, name.c_str(), found, data);
+    return true;
 }

@@ -67,7 +67,15 @@ bool ParseMountInfoLine(const std::string& line, MountEntry& entry) {
     }
     entry.MountPoint = Unescape(point);
     while (fields >> field) {
-        if (field == "-") return static_cast<bool>(fields >> entry.Type);
+        if (field != "-") continue;
+        if (!(fields >> entry.Type)) return false;
+        entry.Source = fields >> field ? Unescape(field) : std::string();
+        return true;
     }
     return false;
+}
+
+bool IsNtfsMount(const MountEntry& entry) {
+    return entry.Type == "fuseblk" || entry.Type == "fuse" || entry.Type == "ntfs" ||
+           entry.Type == "ntfs3";
 }

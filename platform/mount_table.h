@@ -13,7 +13,12 @@ struct MountEntry {
     uint32_t Minor;
     std::string MountPoint;  // the path where it is mounted, escapes undone
     std::string Type;
+    std::string Source;  // the device or file mounted, escapes undone
 };
+
+// Whether the entry may be an NTFS file system whose source holds its bytes
+// (ntfs-3g, which mounts an image file as "fuse", or the kernel's drivers).
+bool IsNtfsMount(const MountEntry& entry);
 
 // Reads one line of /proc/self/mountinfo; false when it does not have that form.
 bool ParseMountInfoLine(const std::string& line, MountEntry& entry);
