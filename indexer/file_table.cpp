@@ -4,6 +4,8 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "indexer/ntfs_format.h"
 
@@ -106,6 +108,21 @@ private:
                HeldBy(Upcase) + HeldBy(Chunk) + HeldBy(Bounce) + HeldBy(MftRuns) +
                HeldBy(ParentOf) + HeldBy(Reach);
     }
+    // The key of a descriptor a record keeps itself (volumes before NTFS 3.0,
+    // and files written without a shared one): equal bytes, equal key, in
+    // a range the volume's own keys never reach. Past kOwnDescriptors
+    // different ones, a descriptor gets none and its folders are asked about
+    // one by one.
+    uint32_t OwnDescriptorKey(const uint8_t* bytes, uint32_t length) {
+        std::string descriptor(reinterpret_cast<const char*>(bytes), length);
+        const auto found = OwnDescriptors.find(descriptor);
+        if (found != OwnDescriptors.end()) return found->second;
+        if (OwnDescriptors.size() >= kOwnDescriptors) return 0;
+        const uint32_t key = kOwnDescriptorKeys | uint32_t(OwnDescriptors.size());
+        OwnDescriptors.emplace(std::move(descriptor), key);
+        return key;
+    }
+
     bool WithinCap() {
         const size_t held = Held();
         Table.Peak = std::max(Table.Peak, held);
@@ -400,6 +417,13 @@ private:
                 case ntfs::kReparsePoint:
                     flags |= kReparse;
                     break;
+                case ntfs::kSecurityDescriptor:
+                    // Only folders are asked whether they open.
+                    if (base && (header.Flags & ntfs::kRecordIsFolder) && !a.NonResident &&
+                        a.ValueLength != 0 && Table.Security[self] == 0) {
+                        Table.Security[self] = OwnDescriptorKey(a.Value, a.ValueLength);
+                    }
+                    break;
                 default:
                     break;
             }
@@ -615,6 +639,9 @@ private:
     std::vector<uint16_t> Upcase;
     std::vector<uint32_t> ParentOf;
     std::vector<uint8_t> Reach;
+    static constexpr size_t kOwnDescriptors = 4096;
+    static constexpr uint32_t kOwnDescriptorKeys = 0x80000000u;
+    std::unordered_map<std::string, uint32_t> OwnDescriptors;
 };
 
 void FileTable::Clear() {

@@ -40,9 +40,10 @@ public:
     // The standard-information file attribute bits (hidden, system, ...;
     // folder bit 0x10 set for folders).
     uint32_t Attributes(uint32_t record) const;
-    // The volume's key of the record's security descriptor: records with the
-    // same key share one descriptor, so the system grants them the same
-    // access. 0 where the volume keeps none (descriptors of its own per file).
+    // A key of a folder's security descriptor: folders with the same key have
+    // the same descriptor, so the system grants them the same access. The
+    // volume's own key where it keeps one (NTFS 3.0 and later), else one for
+    // each different descriptor folders keep themselves; 0 where none is known.
     uint32_t SecurityId(uint32_t record) const;
     size_t Entries() const;      // names in the tree, root excluded
     size_t MemoryBytes() const;  // what it holds, for the benchmark's per-entry figure

@@ -23,6 +23,7 @@ inline uint64_t Le64(const uint8_t* p) {
 inline constexpr uint32_t kStandardInformation = 0x10;
 inline constexpr uint32_t kAttributeList = 0x20;
 inline constexpr uint32_t kFileName = 0x30;
+inline constexpr uint32_t kSecurityDescriptor = 0x50;
 inline constexpr uint32_t kData = 0x80;
 inline constexpr uint32_t kIndexRoot = 0x90;
 inline constexpr uint32_t kReparsePoint = 0xC0;

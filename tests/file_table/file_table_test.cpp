@@ -223,6 +223,27 @@ TEST(FileTable, FoldersTellTheKeyOfTheirSecurityDescriptor) {
     EXPECT_EQ(table.SecurityId(1u << 30), 0u);
 }
 
+TEST(FileTable, FoldersKeepingTheirOwnDescriptorShareAKeyWhenItsBytesAreEqual) {
+    Volume v;
+    auto own = [&v](uint32_t folder, uint8_t fill) {
+        v.At(folder).Attributes[0] = StandardInformation(0x10, 0, 0x30);
+        v.At(folder).Attributes.push_back(OwnSecurityDescriptor(fill));
+    };
+    const uint32_t a = v.AddFolder(kRoot, u"a"), b = v.AddFolder(kRoot, u"b");
+    const uint32_t c = v.AddFolder(a, u"c"), keyed = v.AddFolder(kRoot, u"keyed");
+    own(a, 1);
+    own(b, 2);
+    own(c, 1);
+    v.At(keyed).Attributes[0] = StandardInformation(0x10, 0x100);
+    v.At(keyed).Attributes.push_back(OwnSecurityDescriptor(1));
+    FileTable table;
+    ASSERT_TRUE(ReadTable(table, v)) << table.Failure();
+    EXPECT_NE(table.SecurityId(a), 0u);
+    EXPECT_EQ(table.SecurityId(a), table.SecurityId(c));
+    EXPECT_NE(table.SecurityId(a), table.SecurityId(b));
+    EXPECT_EQ(table.SecurityId(keyed), 0x100u) << "the volume's own key comes first";
+}
+
 struct OrderCase {
     const char* Name;
     std::vector<std::u16string> Made;  // in the order they are made

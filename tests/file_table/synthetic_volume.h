@@ -127,6 +127,11 @@ inline Bytes StandardInformation(uint32_t attributes, uint32_t securityId = 0,
     return Resident(kAttrStandardInformation, v);
 }
 
+// A descriptor a record keeps itself; only its bytes matter here.
+inline Bytes OwnSecurityDescriptor(uint8_t fill, size_t length = 0x50) {
+    return Resident(0x50, Bytes(length, fill));
+}
+
 inline constexpr uint8_t kPosix = 0, kWin32 = 1, kDos = 2, kWin32AndDos = 3;
 
 inline Bytes FileName(uint64_t parent, const std::u16string& name, uint8_t space = kWin32AndDos) {
