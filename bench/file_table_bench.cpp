@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "indexer/file_table.h"
+#include "tests/file_table/table_text.h"
 
 namespace {
 
@@ -34,37 +35,12 @@ long PeakResidentKiB() {
     return kib;
 }
 
-void AppendUtf8(std::string& out, const uint16_t* text, uint32_t length) {
-    for (uint32_t i = 0; i < length; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-}
-
 void List(const FileTable& table, uint32_t folder, const std::string& path) {
     std::vector<std::pair<uint32_t, std::string>> folders;
     for (size_t i = 0; i < table.NameCount(folder); ++i) {
         const FileTable::Name name = table.NameAt(folder, i);
         std::string full = path + "/";
-        AppendUtf8(full, name.Text, name.Length);
+        full += Utf8(reinterpret_cast<const char16_t*>(name.Text), name.Length);
         std::printf("%s\t%s%s\t%llu\t0x%x\n", full.c_str(), table.IsFolder(name.Record) ? "d" : "f",
                     table.IsReparsePoint(name.Record) ? "r" : "",
                     (unsigned long long)table.Size(name.Record), table.Attributes(name.Record));

@@ -11,6 +11,7 @@
 
 #include "indexer/build_job.h"
 #include "indexer/index_progress.h"
+#include "tests/support/table_build.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -18,34 +19,6 @@ namespace {
 std::string Mount(const char* variable) {
     const char* path = std::getenv(variable);
     return path != nullptr ? path : std::string();
-}
-
-std::vector<std::string> Lines(const std::string& index) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; start < index.size(); start = end + 2) {
-        end = index.find("\r\n", start);
-        if (end == std::string::npos) end = index.size();
-        lines.push_back(index.substr(start, end - start));
-    }
-    return lines;
-}
-
-struct BuildResult {
-    std::string Index;
-    int32_t TableDrives;
-    int32_t Failure;
-};
-
-BuildResult Build(const std::string& root, bool tables) {
-    TempFolder out;
-    const fs::path index = out / "index.txt";
-    IndexBuildOwner& owner = IndexBuilds();
-    owner.SetTables(tables);
-    EXPECT_TRUE(owner.Claim());
-    std::thread worker([&] { BuildFolderIndex(root.c_str(), index.string().c_str()); });
-    worker.join();
-    owner.SetTables(true);
-    return {ReadWhole(index), owner.TableDrives(), IndexProgress.Failure};
 }
 
 struct Volume {
@@ -79,13 +52,7 @@ TEST_P(NtfsBuildTest, TheTableBuildWritesTheWalksIndex) {
         EXPECT_NE(walked.Index.find(" " + Marked(root + "/" + path) + "\r\n"), std::string::npos)
             << path;
     }
-    // Compared line by line first, so that a failure shows where they part.
-    const std::vector<std::string> a = Lines(walked.Index), b = Lines(table.Index);
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        ASSERT_EQ(a[i], b[i]) << "line " << i + 1;
-    }
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_TRUE(walked.Index == table.Index);
+    ExpectSameIndex(walked.Index, table.Index);
 }
 
 const std::vector<std::string> kTraps = {

@@ -14,6 +14,7 @@
 #include "indexer/build_job.h"
 #include "indexer/index_progress.h"
 #include "platform/listing.h"
+#include "tests/support/table_build.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -21,43 +22,6 @@ namespace {
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-struct BuildResult {
-    std::string Index;
-    int32_t TableDrives;
-    int32_t Failure;
-};
-
-BuildResult Build(const std::string& root, bool tables) {
-    TempFolder out;
-    const fs::path index = out / "index.txt";
-    IndexBuildOwner& owner = IndexBuilds();
-    owner.SetTables(tables);
-    EXPECT_TRUE(owner.Claim());
-    std::thread worker([&] { BuildFolderIndex(root.c_str(), index.string().c_str()); });
-    worker.join();
-    owner.SetTables(true);
-    return {ReadWhole(index), owner.TableDrives(), IndexProgress.Failure};
-}
-
-std::vector<std::string> Lines(const std::string& index) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; start < index.size(); start = end + 2) {
-        end = index.find("\r\n", start);
-        if (end == std::string::npos) end = index.size();
-        lines.push_back(index.substr(start, end - start));
-    }
-    return lines;
-}
-
-void ExpectSame(const std::string& walked, const std::string& table) {
-    const std::vector<std::string> a = Lines(walked), b = Lines(table);
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        ASSERT_EQ(a[i], b[i]) << "line " << i + 1;
-    }
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_TRUE(walked == table);
 }
 
 struct Drive {
@@ -87,13 +51,13 @@ TEST_P(NtfsWineTest, TheTableBuildWritesTheWalksIndex) {
         const BuildResult walked = Build(root, false);
         ASSERT_EQ(walked.Failure, kBuildOk);
         EXPECT_EQ(walked.TableDrives, 0);
-        ExpectSame(walked.Index, table.Index);
+        ExpectSameIndex(walked.Index, table.Index);
         WriteWhole(saved, table.Index);
     } else {
         EXPECT_EQ(table.TableDrives, 0) << "no device: " << root << " is walked";
         const std::string first = ReadWhole(saved);
         ASSERT_FALSE(first.empty()) << "the run with the devices shown saved " << saved;
-        ExpectSame(table.Index, first);
+        ExpectSameIndex(table.Index, first);
     }
 }
 
