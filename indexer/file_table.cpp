@@ -101,7 +101,7 @@ private:
         Table.Why = why;
         return false;
     }
-    bool Stopped() const { return Stop && Stop->load(std::memory_order_relaxed); }
+    bool StopRequested() const { return Stop && Stop->load(std::memory_order_relaxed); }
 
     size_t Held() const {
         return Table.MemoryBytes() + HeldBy(Sequences) + HeldBy(Names) + HeldBy(Extensions) +
@@ -286,7 +286,7 @@ private:
         std::vector<uint8_t> record;
         ntfs::RecordHeader header;
         for (const Entry& entry : entries) {
-            if (Stopped()) return Fail("stopped");
+            if (StopRequested()) return Fail("stopped");
             if (entry.Vcn != vcn) return Fail("table runs out of order");
             if (!ReadRecord(entry.Record, record, header)) return false;
             if (ntfs::RecordOf(header.Base) != 0) return Fail("table extension of another record");
@@ -325,7 +325,7 @@ private:
         Sequences.reserve(size_t(Records));
         Chunk.resize(chunk);
         for (uint64_t at = 0; at < total; at += chunk) {
-            if (Stopped()) return Fail("stopped");
+            if (StopRequested()) return Fail("stopped");
             const size_t length = size_t(std::min<uint64_t>(chunk, total - at));
             const size_t present =
                 at < readable ? size_t(std::min<uint64_t>(length, readable - at)) : 0;
@@ -597,7 +597,7 @@ private:
         for (size_t folder = 0; folder + 1 < first.size(); ++folder) {
             const uint32_t from = first[folder], to = first[folder + 1];
             if (to - from < 2) continue;
-            if (folder % 4096 == 0 && Stopped()) return Fail("stopped");
+            if (folder % 4096 == 0 && StopRequested()) return Fail("stopped");
             auto begin = Table.Listed.begin() + from, end = Table.Listed.begin() + to;
             std::sort(begin, end, before);
             for (auto it = begin + 1; it != end; ++it) {
@@ -614,7 +614,7 @@ private:
             if (Table.Flags[record] & kFolder) attributes |= kAttrFolderBit;
             if (Table.Flags[record] & kReparse) attributes |= kAttrReparseBit;
         }
-        return !Stopped() || Fail("stopped");
+        return !StopRequested() || Fail("stopped");
     }
 
     FileTable& Table;
