@@ -3,11 +3,12 @@
 # record spoiled, a realistic tree of 200,000 entries with a folder of 50,000
 # files), mounts each read-only with ntfs-3g over its image file, runs the
 # suite against the mounts and unmounts them, whatever happens. With
-# "hard-cases" as IMAGES, the realistic tree is left out.
+# "hard-cases" as IMAGES, or in ZADE_NTFS_IMAGES, the realistic tree is left
+# out.
 #
 #   run_with_images.sh SUITE WORK SOURCE SPOIL_TOOL [all|hard-cases]
 set -euo pipefail
-exe=$1 work=$2 source=$3 spoil=$4 images=${5:-all}
+exe=$1 work=$2 source=$3 spoil=$4 images=${ZADE_NTFS_IMAGES:-${5:-all}}
 support=$source/tests/support
 
 mounted=()
