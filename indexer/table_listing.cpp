@@ -19,10 +19,6 @@ bool ListedFromTable(const FileTable& table, uint32_t record) {
     return table.IsFolder(record) && !table.IsReparsePoint(record);
 }
 
-}  // namespace
-
-namespace {
-
 // Adds the entry name of folder, described as the listing describes it;
 // data holds its names already.
 void AddEntry(const FileTable& table, const FileTable::Name& name, const std::string& diskPath,
@@ -37,10 +33,6 @@ void AddEntry(const FileTable& table, const FileTable::Name& name, const std::st
     }
     // A folder the system shows where the table has none is listed through the system.
     AddListedEntry(data, ListedFromTable(table, name.Record) ? name.Record : 0, out);
-}
-
-const char* DiskSpelling(const ZadeFindData& data) {
-    return data.DiskName[0] != '\0' ? data.DiskName : data.Name;
 }
 
 // The folder's names in the order of the system's listing (order: names

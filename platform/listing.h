@@ -63,6 +63,12 @@ struct ZadeFindData {
     FolderIdentity MountIdentity;
 };
 
+// How the file system spells the entry's name: its disk name where it has
+// one, else the name the index records.
+inline const char* DiskSpelling(const ZadeFindData& data) {
+    return data.DiskName[0] != '\0' ? data.DiskName : data.Name;
+}
+
 // Whether the walk lists the entry's contents: folders, but never a link or
 // a junction; a mounted file system counts as a folder.
 inline bool IsFolderToWalk(const ZadeFindData& data) {

@@ -300,8 +300,7 @@ bool FolderOpens(const std::string& diskPath, std::string& order) {
 bool DescribeEntry(const std::string& folderDiskPath, ZadeFindData* data) {
     const int fd = OpenFolder(folderDiskPath.c_str(), folderDiskPath.size());
     if (fd < 0) return false;
-    const bool found =
-        Facts(fd, data->DiskName[0] != '\0' ? data->DiskName : data->Name, DT_UNKNOWN, data);
+    const bool found = Facts(fd, DiskSpelling(*data), DT_UNKNOWN, data);
     close(fd);
     return found;
 }

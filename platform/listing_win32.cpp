@@ -227,7 +227,7 @@ bool FolderOpens(const std::string& diskPath, std::string& order) {
 bool DescribeEntry(const std::string& folderDiskPath, ZadeFindData* data) {
     ZadeListing listing{INVALID_HANDLE_VALUE,
                         ListedFolder(folderDiskPath.data(), folderDiskPath.size()), std::wstring()};
-    const char* disk = data->DiskName[0] != '\0' ? data->DiskName : data->Name;
+    const char* disk = DiskSpelling(*data);
     const std::wstring name = DiskToWide(disk, std::strlen(disk));
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirst(listing.WideFolder + L"\\" + name, found, 0);
