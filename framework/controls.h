@@ -13,6 +13,16 @@ public:
     int AddString(const char* text) const {
         return static_cast<int>(Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
     }
+    // At index, or at the end for -1; a sorted list does not sort what comes this way.
+    int InsertString(int index, const char* text) const {
+        return static_cast<int>(Send(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text)));
+    }
+    // Room for items more entries holding textBytes of text, ahead of adding them.
+    int InitStorage(int items, int textBytes) const {
+        return static_cast<int>(Send(LB_INITSTORAGE, items, textBytes));
+    }
+    // The locale a sorted list compares its entries in.
+    LCID GetLocale() const { return static_cast<LCID>(Send(LB_GETLOCALE)); }
     int GetCurSel() const { return static_cast<int>(Send(LB_GETCURSEL)); }
     int SetCurSel(int index) const { return static_cast<int>(Send(LB_SETCURSEL, index)); }
     int GetCount() const { return static_cast<int>(Send(LB_GETCOUNT)); }

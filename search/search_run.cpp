@@ -48,6 +48,7 @@ void RunSearch(SearchView& view, int typeFilter, int sizeFilter, int resultLimit
 
     const SearchCounts counts =
         SearchIndex(reader, view, QueryText, typeFilter, sizeFilter, resultLimit);
+    view.EndFoundList();
     // A count past what an int holds is shown as the largest one it holds.
     const int total = counts.Total > INT32_MAX ? INT32_MAX : static_cast<int>(counts.Total);
     char summary[128];

@@ -9,6 +9,9 @@ public:
     // index holds it (spaces restored, case and trailing '.' or '-' kept),
     // which is what the shell must be given.
     virtual void AddFoundEntry(const char* shown, const char* recorded) = 0;
+    // Every entry of the run has been added, before the summary is written; a
+    // view may hold the entries until now and list them all at once.
+    virtual void EndFoundList() {}
     virtual void SetStatusText(const char* text) = 0;
     // A message box with one OK button; returns once it is closed.
     virtual void ShowMessage(const char* text) = 0;

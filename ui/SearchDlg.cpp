@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "search/search_run.h"
 #include "ui/IndexDlg.h"
+#include "ui/found_list_fill_win32.h"
 #include "ui/shell_path.h"
 
 const char kWebPageAddress[] = "http://www.ostrelzade.example/";
@@ -144,14 +145,22 @@ void CSearchDlg::EnableSearchButton(bool enable) {
 
 void CSearchDlg::ClearFoundList() {
     FoundList.ResetContent();
-    RecordedPaths.clear();
+    Found.Clear();
 }
 
 void CSearchDlg::AddFoundEntry(const char* shown, const char* recorded) {
+    if (!FillBySortedInsertion) {
+        Found.Add(shown, recorded ? recorded : shown);
+        return;
+    }
     const int item = FoundList.AddString(shown);
     if (item < 0) return;
-    RecordedPaths.emplace_back(recorded ? recorded : shown);
-    FoundList.SetItemData(item, RecordedPaths.size() - 1);
+    Found.Add(shown, recorded ? recorded : shown);
+    FoundList.SetItemData(item, Found.Count() - 1);
+}
+
+void CSearchDlg::EndFoundList() {
+    if (!FillBySortedInsertion) FillSortedList(FoundList, Found);
 }
 
 void CSearchDlg::SetStatusText(const char* text) {
@@ -172,7 +181,7 @@ std::string CSearchDlg::SelectedRecordedPath() const {
     const int selected = FoundList.GetCurSel();
     if (selected == LB_ERR) return std::string();
     const DWORD_PTR place = FoundList.GetItemData(selected);
-    if (place < RecordedPaths.size()) return RecordedPaths[place];
+    if (place < Found.Count()) return Found.Recorded(place);
     CString shown;
     FoundList.GetText(selected, shown);
     return shown.GetString();

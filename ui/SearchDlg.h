@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "framework/controls.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
 #include "search/search_view.h"
+#include "ui/found_entries.h"
 
 inline constexpr UINT FOCUS_TIMER_ID = 911;
 inline constexpr UINT kFocusPeriodMs = 50;
@@ -39,6 +39,7 @@ public:
     void EnableSearchButton(bool enable) override;
     void ClearFoundList() override;
     void AddFoundEntry(const char* shown, const char* recorded) override;
+    void EndFoundList() override;
     void SetStatusText(const char* text) override;
     void ShowMessage(const char* text) override;
 
@@ -81,9 +82,11 @@ protected:
     CString QueryValue;
     HICON WindowIcon;
 
-    // The recorded paths of the listed entries; each list item's data is its
-    // place here, since the list sorts what it is given.
-    std::vector<std::string> RecordedPaths;
+    // The entries of the last search; each list item's data is its number here.
+    FoundEntries Found;
+    // Each entry is added to the list as it is found, the list placing it,
+    // instead of all at once when the search ends: the way benchmarks compare.
+    bool FillBySortedInsertion = false;
     bool RedrawSuspended = false;
     // From the maximised showing until the first timer tick: a restore in
     // that time is the dialog manager's first showing, not the user's.

@@ -139,6 +139,7 @@ void LiteralRunSearch(SearchView& view, char* query, int typeFilter, int sizeFil
         }
         ++total;
     }
+    view.EndFoundList();
     char summary[128];
     snprintf(summary, sizeof summary, "Found %d results. Database contains total %d files.",
              results, total);

@@ -127,6 +127,35 @@ TEST_F(SearchRunTest, MissingIndexShowsTheMessageAndEnablesTheButton) {
     }
 }
 
+// A view may hold the entries and list them all when the list ends: that
+// happens once per run that read the index, after the last entry and before
+// the summary, and never when the index is missing.
+TEST_F(SearchRunTest, TheListEndsOnceBetweenTheLastEntryAndTheSummary) {
+    Index.Write(Lines(30));
+    const struct {
+        const char* Query;
+        int Limit;
+        size_t Listed;
+    } kRuns[] = {{"", kDefaultResultLimit, 30},
+                 {"f2", kDefaultResultLimit, 11},
+                 {"", 5, 5},
+                 {"nothing", kDefaultResultLimit, 0},
+                 {"", 0, 0}};
+    for (const auto& run : kRuns) {
+        const RecordingView view = Run(run.Query, 0, 0, run.Limit);
+        ASSERT_EQ(view.Shown.size(), run.Listed) << run.Query;
+        ASSERT_EQ(view.ListEnds.size(), 1u) << run.Query;
+        // disable, clear, one call per entry, then the end.
+        EXPECT_EQ(view.ListEnds[0], 2 + run.Listed) << run.Query;
+        EXPECT_EQ(view.Calls.at(view.ListEnds[0]), "status") << run.Query;
+    }
+
+    SetQuery("");
+    RecordingView missing;
+    RunSearch(missing, 0, 0, kDefaultResultLimit, (Index.Path + ".missing").c_str());
+    EXPECT_TRUE(missing.ListEnds.empty());
+}
+
 TEST_F(SearchRunTest, QueryIsRewrittenInPlaceAndTwoRunsAgree) {
     Index.Write(Line(10, "c:\\Holiday Pics\\a.jpg") + Line(20, "c:\\work\\b.txt") +
                 Line(30, "c:\\HOLIDAY\\c.jpg"));

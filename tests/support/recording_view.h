@@ -22,6 +22,8 @@ public:
         Recorded.push_back(recorded);
         Calls.push_back("add");
     }
+    // Kept out of Calls: where the list ended, as the number of calls before it.
+    void EndFoundList() override { ListEnds.push_back(Calls.size()); }
     void SetStatusText(const char* text) override {
         Status = text;
         Calls.push_back("status");
@@ -34,6 +36,7 @@ public:
     std::vector<std::string> Calls;
     std::vector<std::string> Shown;
     std::vector<std::string> Recorded;
+    std::vector<size_t> ListEnds;
     std::string Status;
     std::string Message;
     bool ButtonEnabled = true;

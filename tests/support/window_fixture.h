@@ -43,6 +43,7 @@ inline bool QueryFocused(HWND dialog) {
 // The window with its state open to the tests.
 class TestSearchDlg : public CSearchDlg {
 public:
+    using CSearchDlg::FillBySortedInsertion;
     using CSearchDlg::FocusCountdown;
     using CSearchDlg::ResultLimit;
     using CSearchDlg::SizeFilter;

@@ -1,0 +1,81 @@
+#include "ui/found_list_fill_win32.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/insertion_order.h"
+#include "ui/list_collation_win32.h"
+
+namespace {
+
+// The proven order, or false when there is none.
+bool ProvenOrder(LCID locale, const FoundEntries& entries, std::vector<uint32_t>& order) {
+    ListBoxCollation collation(locale, entries);
+    if (!collation.Converted()) return false;
+    if (SortedInsertionOrder(entries.Count(), collation, order)) return true;
+    // A locale whose characters combine (a contraction) breaks composed keys only.
+    if (!collation.ComposedKeys()) return false;
+    collation.UseSystemKeys();
+    return SortedInsertionOrder(entries.Count(), collation, order);
+}
+
+// Texts of a few ASCII pieces, so that most have equals under any locale's
+// case-blind comparison and every count of equals meets the list's search.
+FoundEntries HardSet() {
+    const char* const kPieces[] = {"a", "A", "b", "B", "-", "'", "0", " ", "ab"};
+    FoundEntries set;
+    uint32_t state = 2026;
+    for (int i = 0; i < 240; ++i) {
+        std::string text = "c:\\";
+        const int pieces = 1 + static_cast<int>((state >> 16) % 3);
+        for (int p = 0; p < pieces; ++p) {
+            state = state * 1103515245u + 12345u;
+            text += kPieces[(state >> 16) % (sizeof kPieces / sizeof kPieces[0])];
+        }
+        set.Add(text.c_str(), text.c_str());
+    }
+    return set;
+}
+
+}  // namespace
+
+bool KeyOrderHolds(const CListBox& list) {
+    static int holds = -1;
+    if (holds >= 0) return holds == 1;
+    const FoundEntries set = HardSet();
+    std::vector<uint32_t> order;
+    bool same = ProvenOrder(list.GetLocale(), set, order);
+    AddEachSorted(list, set);
+    for (size_t i = 0; same && i < order.size(); ++i)
+        same = list.GetItemData(static_cast<int>(i)) == order[i];
+    same = same && list.GetCount() == static_cast<int>(order.size());
+    list.ResetContent();
+    holds = same ? 1 : 0;
+    return same;
+}
+
+void AddEachSorted(const CListBox& list, const FoundEntries& entries) {
+    for (size_t entry = 0; entry < entries.Count(); ++entry) {
+        const int item = list.AddString(entries.Shown(entry));
+        if (item >= 0) list.SetItemData(item, entry);
+    }
+}
+
+FillWay FillSortedList(const CListBox& list, const FoundEntries& entries) {
+    std::vector<uint32_t> order;
+    if (entries.Count() == 0 || !KeyOrderHolds(list) ||
+        !ProvenOrder(list.GetLocale(), entries, order)) {
+        AddEachSorted(list, entries);
+        return FillWay::kSortedInsertion;
+    }
+    const size_t bytes = entries.ShownBytes() * sizeof(wchar_t);
+    list.InitStorage(static_cast<int>(order.size()),
+                     bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
+    for (uint32_t entry : order) {
+        const int item = list.InsertString(-1, entries.Shown(entry));
+        if (item >= 0) list.SetItemData(item, entry);
+    }
+    return FillWay::kKeyOrder;
+}
