@@ -30,6 +30,7 @@ namespace {
 
 class BenchSearchDlg : public CSearchDlg {
 public:
+    using CSearchDlg::EntryAt;
     using CSearchDlg::FillBySortedInsertion;
 };
 
@@ -65,15 +66,16 @@ Timing Search(HWND dialog) {
     return {summary - start, Now() - start};
 }
 
+// Each item's text and the number of the search's entry behind it.
 struct Listed {
     std::vector<std::string> Texts;
-    std::vector<DWORD_PTR> Data;
+    std::vector<size_t> Entries;
     bool operator==(const Listed& other) const {
-        return Texts == other.Texts && Data == other.Data;
+        return Texts == other.Texts && Entries == other.Entries;
     }
 };
 
-Listed ReadList(HWND dialog) {
+Listed ReadList(HWND dialog, const BenchSearchDlg& window) {
     CListBox list;
     list.Attach(GetDlgItem(dialog, IDC_FOUND_LIST));
     Listed listed;
@@ -81,7 +83,7 @@ Listed ReadList(HWND dialog) {
         CString text;
         list.GetText(i, text);
         listed.Texts.push_back(text.GetString());
-        listed.Data.push_back(list.GetItemData(i));
+        listed.Entries.push_back(window.EntryAt(i));
     }
     return listed;
 }
@@ -111,15 +113,17 @@ void RunCases(HWND dialog, BenchSearchDlg& window, int rounds, std::vector<Resul
         for (int way = 0; way < 2; ++way) {
             window.FillBySortedInsertion = way == 0;
             Search(dialog);
-            listed[way] = ReadList(dialog);
+            listed[way] = ReadList(dialog, window);
         }
         result.Same = listed[0] == listed[1];
         result.Found = static_cast<int>(listed[1].Texts.size());
         for (int round = 0; round < rounds; ++round) {
-            // Each way in turn, each after a search that listed the same.
+            // Each way in turn, each after a search of its own that listed
+            // the same, as when the user searches again.
             for (int step = 0; step < 2; ++step) {
                 const int way = (round + step) % 2;
                 window.FillBySortedInsertion = way == 0;
+                Search(dialog);
                 const Timing timing = Search(dialog);
                 result.Summary[way].push_back(timing.ToSummary);
                 result.Painted[way].push_back(timing.ToPainted);

@@ -146,6 +146,7 @@ void CSearchDlg::EnableSearchButton(bool enable) {
 void CSearchDlg::ClearFoundList() {
     FoundList.ResetContent();
     Found.Clear();
+    Listed.clear();
 }
 
 void CSearchDlg::AddFoundEntry(const char* shown, const char* recorded) {
@@ -160,7 +161,7 @@ void CSearchDlg::AddFoundEntry(const char* shown, const char* recorded) {
 }
 
 void CSearchDlg::EndFoundList() {
-    if (!FillBySortedInsertion) FillSortedList(FoundList, Found);
+    if (!FillBySortedInsertion) FillSortedList(FoundList, Found, Listed);
 }
 
 void CSearchDlg::SetStatusText(const char* text) {
@@ -177,11 +178,16 @@ void CSearchDlg::ShowMessage(const char* text) {
     ShowMessageBox(text);
 }
 
+size_t CSearchDlg::EntryAt(int position) const {
+    if (FillBySortedInsertion) return FoundList.GetItemData(position);
+    return static_cast<size_t>(position) < Listed.size() ? Listed[position] : Found.Count();
+}
+
 std::string CSearchDlg::SelectedRecordedPath() const {
     const int selected = FoundList.GetCurSel();
     if (selected == LB_ERR) return std::string();
-    const DWORD_PTR place = FoundList.GetItemData(selected);
-    if (place < Found.Count()) return Found.Recorded(place);
+    const size_t entry = EntryAt(selected);
+    if (entry < Found.Count()) return Found.Recorded(entry);
     CString shown;
     FoundList.GetText(selected, shown);
     return shown.GetString();

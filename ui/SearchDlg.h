@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/controls.h"
 #include "framework/cstring.h"
@@ -63,6 +65,8 @@ protected:
     void OnWebPage();
     LRESULT OnShowMaximised(WPARAM, LPARAM);
 
+    // The number in Found of the entry listed at position; Found.Count() for none.
+    size_t EntryAt(int position) const;
     // The path the index recorded for the selected entry; empty when none is selected.
     std::string SelectedRecordedPath() const;
     // Asks the shell to open what recorded names on disk, if anything.
@@ -82,10 +86,12 @@ protected:
     CString QueryValue;
     HICON WindowIcon;
 
-    // The entries of the last search; each list item's data is its number here.
+    // The entries of the last search, and the entry at each position of the list.
     FoundEntries Found;
-    // Each entry is added to the list as it is found, the list placing it,
-    // instead of all at once when the search ends: the way benchmarks compare.
+    std::vector<uint32_t> Listed;
+    // Each entry is added to the list as it is found, the list placing it
+    // and its item data holding the entry's number, instead of all at once
+    // when the search ends: the way benchmarks compare.
     bool FillBySortedInsertion = false;
     bool RedrawSuspended = false;
     // From the maximised showing until the first timer tick: a restore in

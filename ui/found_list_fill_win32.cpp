@@ -45,37 +45,40 @@ bool KeyOrderHolds(const CListBox& list) {
     static int holds = -1;
     if (holds >= 0) return holds == 1;
     const FoundEntries set = HardSet();
-    std::vector<uint32_t> order;
-    bool same = ProvenOrder(list.GetLocale(), set, order);
-    AddEachSorted(list, set);
-    for (size_t i = 0; same && i < order.size(); ++i)
-        same = list.GetItemData(static_cast<int>(i)) == order[i];
-    same = same && list.GetCount() == static_cast<int>(order.size());
+    std::vector<uint32_t> order, listed;
+    const bool proven = ProvenOrder(list.GetLocale(), set, order);
+    AddEachSorted(list, set, listed);
+    const bool same =
+        proven && listed == order && list.GetCount() == static_cast<int>(order.size());
     list.ResetContent();
     holds = same ? 1 : 0;
     return same;
 }
 
-void AddEachSorted(const CListBox& list, const FoundEntries& entries) {
+void AddEachSorted(const CListBox& list, const FoundEntries& entries,
+                   std::vector<uint32_t>& listed) {
+    listed.clear();
     for (size_t entry = 0; entry < entries.Count(); ++entry) {
         const int item = list.AddString(entries.Shown(entry));
-        if (item >= 0) list.SetItemData(item, entry);
+        if (item >= 0 && static_cast<size_t>(item) <= listed.size())
+            listed.insert(listed.begin() + item, static_cast<uint32_t>(entry));
     }
 }
 
-FillWay FillSortedList(const CListBox& list, const FoundEntries& entries) {
+FillWay FillSortedList(const CListBox& list, const FoundEntries& entries,
+                       std::vector<uint32_t>& listed) {
     std::vector<uint32_t> order;
     if (entries.Count() == 0 || !KeyOrderHolds(list) ||
         !ProvenOrder(list.GetLocale(), entries, order)) {
-        AddEachSorted(list, entries);
+        AddEachSorted(list, entries, listed);
         return FillWay::kSortedInsertion;
     }
     const size_t bytes = entries.ShownBytes() * sizeof(wchar_t);
     list.InitStorage(static_cast<int>(order.size()),
                      bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
-    for (uint32_t entry : order) {
-        const int item = list.InsertString(-1, entries.Shown(entry));
-        if (item >= 0) list.SetItemData(item, entry);
-    }
+    listed.clear();
+    listed.reserve(order.size());
+    for (uint32_t entry : order)
+        if (list.InsertString(-1, entries.Shown(entry)) >= 0) listed.push_back(entry);
     return FillWay::kKeyOrder;
 }

@@ -1,7 +1,14 @@
 // Fills a sorted list box with the entries of one search at once, in the
 // order its own insertion of each entry would give (insertion_order.h), or,
 // where that order is not proven, by that insertion itself.
+//
+// The items carry no data: the caller gets the entry at each position. An
+// item with data costs a message to the list's owner when the list is
+// emptied (WM_DELETEITEM), thousands of them on every search.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "framework/controls.h"
 #include "ui/found_entries.h"
@@ -11,12 +18,15 @@ enum class FillWay {
     kSortedInsertion,  // added one by one, the list placing each
 };
 
-// list: sorted (LBS_SORT) and empty. Each item's data is its entry's number.
-FillWay FillSortedList(const CListBox& list, const FoundEntries& entries);
+// list: sorted (LBS_SORT) and empty. listed receives the entry number at
+// each position of the list.
+FillWay FillSortedList(const CListBox& list, const FoundEntries& entries,
+                       std::vector<uint32_t>& listed);
 
 // Each entry added on its own, in order, the list placing it; an entry the
 // list cannot take is left out.
-void AddEachSorted(const CListBox& list, const FoundEntries& entries);
+void AddEachSorted(const CListBox& list, const FoundEntries& entries,
+                   std::vector<uint32_t>& listed);
 
 // Whether the proven order is the list's own on a hard set of texts (case
 // twins, equal texts among many others): checked in list (empty, and left

@@ -4,8 +4,10 @@
 // be proven, the fill falls back to that insertion.
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/sorted_list_box.h"
@@ -194,15 +196,16 @@ TEST_F(FoundListOrder, ALocaleWhoseLettersCombineStillListsTheSame) {
         SortedListBox once, each;
         ASSERT_NE(SendMessageA(once.List, LB_SETLOCALE, locale, 0), LB_ERR) << locale;
         SendMessageA(each.List, LB_SETLOCALE, locale, 0);
-        const FillWay way = FillSortedList(once.List, EntriesOf(texts));
-        AddEachSorted(each.List, EntriesOf(texts));
+        std::vector<uint32_t> onceListed, eachListed;
+        const FillWay way = FillSortedList(once.List, EntriesOf(texts), onceListed);
+        AddEachSorted(each.List, EntriesOf(texts), eachListed);
         EXPECT_EQ(way, FillWay::kKeyOrder) << "locale " << locale;
-        EXPECT_EQ(once.Items(), each.Items()) << "locale " << locale;
+        EXPECT_EQ(once.Items(&onceListed), each.Items(&eachListed)) << "locale " << locale;
     }
 }
 
-// The whole window: a search lists the same entries, with the same data and
-// so the same recorded paths behind them, whichever way the list is filled.
+// The whole window: a search lists the same entries, with the same recorded
+// paths behind them, whichever way the list is filled.
 using FoundListInTheWindow = WindowTest;
 
 TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
@@ -217,7 +220,8 @@ TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
     lines.push_back("00000001 c:\\docs\\readme.txt");
     WriteIndex(lines);
     TestSearchDlg dialog;
-    std::vector<ListItem> eachWay[2];
+    std::vector<std::pair<std::string, std::string>> eachWay[2];
+    size_t itemsWithData = 0;
     ModalDriver driver;
     driver.WaitFor("visible", [](HWND d) { return IsWindowVisible(d) != FALSE; })
         .Do("search both ways", [&](HWND d) {
@@ -229,7 +233,9 @@ TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
                 for (int i = 0; i < list.GetCount(); ++i) {
                     CString text;
                     list.GetText(i, text);
-                    eachWay[way].push_back({text.GetString(), list.GetItemData(i)});
+                    list.SetCurSel(i);
+                    eachWay[way].push_back({text.GetString(), dialog.SelectedRecordedPath()});
+                    if (way == 1 && list.GetItemData(i) != 0) ++itemsWithData;
                 }
             }
             PressKey(d, VK_ESCAPE);
@@ -237,6 +243,15 @@ TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
     EXPECT_EQ(RunWindow(driver, dialog), IDCANCEL) << driver.FailedStep;
     ASSERT_GT(eachWay[0].size(), 3000u);
     EXPECT_EQ(eachWay[1], eachWay[0]);
+    EXPECT_EQ(itemsWithData, 0u) << "each would cost a message when the list is emptied";
+    // Names that differ only in case are listed as one text; behind each is its own path.
+    const auto twin = std::find_if(eachWay[1].begin(), eachWay[1].end(), [](const auto& item) {
+        return item.first == "c:\\docs\\readme.txt";
+    });
+    ASSERT_NE(twin, eachWay[1].end());
+    ASSERT_NE(twin + 1, eachWay[1].end());
+    EXPECT_EQ(twin[1].first, twin[0].first);
+    EXPECT_NE(twin[1].second, twin[0].second);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A sorted list box with the found list's styles, on a hidden window of its
-// own, and what it lists: each item's text and data. The reference fill is
-// the list box's own: each text added by LB_ADDSTRING, its number as data.
+// own, and what it lists: each item's text and the number of the entry
+// behind it. The reference fill is the list box's own: each text added by
+// LB_ADDSTRING, its number as the item's data.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,14 +17,14 @@
 
 struct ListItem {
     std::string Text;
-    DWORD_PTR Data;
+    size_t Entry;
     bool operator==(const ListItem& other) const {
-        return Text == other.Text && Data == other.Data;
+        return Text == other.Text && Entry == other.Entry;
     }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ListItem& item) {
-    out << item.Data << " \"";
+    out << item.Entry << " \"";
     for (unsigned char c : item.Text) {
         if (c >= 0x20 && c < 0x7F && c != '\\')
             out << c;
@@ -48,12 +50,16 @@ public:
     SortedListBox(const SortedListBox&) = delete;
     SortedListBox& operator=(const SortedListBox&) = delete;
 
-    std::vector<ListItem> Items() const {
+    // Each item's text with the entry number from its data, or from entries.
+    std::vector<ListItem> Items(const std::vector<uint32_t>* entries = nullptr) const {
         std::vector<ListItem> items;
         for (int i = 0; i < List.GetCount(); ++i) {
             CString text;
             List.GetText(i, text);
-            items.push_back({text.GetString(), List.GetItemData(i)});
+            const size_t entry = entries == nullptr                         ? List.GetItemData(i)
+                                 : static_cast<size_t>(i) < entries->size() ? (*entries)[i]
+                                                                            : SIZE_MAX;
+            items.push_back({text.GetString(), entry});
         }
         return items;
     }
@@ -82,6 +88,8 @@ inline std::vector<ListItem> AddedOneByOne(const std::vector<std::string>& texts
 // The fill under test, and the way it took.
 inline std::vector<ListItem> FilledAtOnce(const std::vector<std::string>& texts, FillWay& way) {
     SortedListBox box;
-    way = FillSortedList(box.List, EntriesOf(texts));
-    return box.Items();
+    std::vector<uint32_t> listed;
+    way = FillSortedList(box.List, EntriesOf(texts), listed);
+    if (listed.size() != static_cast<size_t>(box.List.GetCount())) listed.clear();
+    return box.Items(&listed);
 }

@@ -46,6 +46,7 @@ public:
     using CSearchDlg::FillBySortedInsertion;
     using CSearchDlg::FocusCountdown;
     using CSearchDlg::ResultLimit;
+    using CSearchDlg::SelectedRecordedPath;
     using CSearchDlg::SizeFilter;
     using CSearchDlg::TypeFilter;
     using CSearchDlg::WindowIcon;
