@@ -11,15 +11,69 @@ struct KeyTable {
     std::string Bytes;
     std::vector<uint32_t> Start;  // entry i's key is [Start[i], Start[i + 1])
 
-    int Compare(uint32_t a, uint32_t b) const {
-        const size_t lengthA = Start[a + 1] - Start[a];
-        const size_t lengthB = Start[b + 1] - Start[b];
-        const int bytes =
-            memcmp(Bytes.data() + Start[a], Bytes.data() + Start[b], std::min(lengthA, lengthB));
-        if (bytes != 0) return bytes;
+    size_t Length(uint32_t entry) const { return Start[entry + 1] - Start[entry]; }
+    // The key's byte at depth, or -1 past its end: a key sorts before the longer ones it begins.
+    int ByteAt(uint32_t entry, size_t depth) const {
+        return depth < Length(entry) ? static_cast<unsigned char>(Bytes[Start[entry] + depth]) : -1;
+    }
+    int Compare(uint32_t a, uint32_t b, size_t depth = 0) const {
+        const size_t lengthA = Length(a), lengthB = Length(b);
+        const size_t common = std::min(lengthA, lengthB);
+        if (depth < common) {
+            const int bytes = memcmp(Bytes.data() + Start[a] + depth,
+                                     Bytes.data() + Start[b] + depth, common - depth);
+            if (bytes != 0) return bytes;
+        }
         return lengthA < lengthB ? -1 : lengthA > lengthB ? 1 : 0;
     }
 };
+
+// Entries in key order, equal keys in entry order. Keys that share long
+// beginnings (paths of one folder) are compared past what they share only:
+// a three-way radix quicksort on the byte at depth. The largest part is
+// sorted in the loop, the others below, so the calls nest at most log n deep.
+void SortByKey(const KeyTable& keys, uint32_t* entries, size_t count, size_t depth) {
+    while (count > 12) {
+        const int a = keys.ByteAt(entries[0], depth);
+        const int b = keys.ByteAt(entries[count / 2], depth);
+        const int c = keys.ByteAt(entries[count - 1], depth);
+        const int pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        size_t less = 0, i = 0, more = count;
+        while (i < more) {
+            const int byte = keys.ByteAt(entries[i], depth);
+            if (byte < pivot)
+                std::swap(entries[less++], entries[i++]);
+            else if (byte > pivot)
+                std::swap(entries[i], entries[--more]);
+            else
+                ++i;
+        }
+        // Past the end of every key in the middle part: equal keys, in entry order.
+        if (pivot < 0) std::sort(entries + less, entries + more);
+        struct Part {
+            uint32_t* Entries;
+            size_t Count, Depth;
+        } parts[3] = {{entries, less, depth},
+                      {entries + less, pivot < 0 ? 0 : more - less, depth + 1},
+                      {entries + more, count - more, depth}};
+        std::sort(parts, parts + 3, [](const Part& x, const Part& y) { return x.Count < y.Count; });
+        SortByKey(keys, parts[0].Entries, parts[0].Count, parts[0].Depth);
+        SortByKey(keys, parts[1].Entries, parts[1].Count, parts[1].Depth);
+        entries = parts[2].Entries;
+        count = parts[2].Count;
+        depth = parts[2].Depth;
+    }
+    for (size_t i = 1; i < count; ++i) {
+        const uint32_t entry = entries[i];
+        size_t j = i;
+        for (; j > 0; --j) {
+            const int c = keys.Compare(entries[j - 1], entry, depth);
+            if (c < 0 || (c == 0 && entries[j - 1] < entry)) break;
+            entries[j] = entries[j - 1];
+        }
+        entries[j] = entry;
+    }
+}
 
 // Counts of listed entries by group, with the sum of the groups before one.
 class GroupCounts {
@@ -90,10 +144,7 @@ bool SortedInsertionOrder(size_t count, ListCollation& collation, std::vector<ui
 
     order.resize(count);
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) {
-        const int c = keys.Compare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    SortByKey(keys, order.data(), count, 0);
 
     // Groups of equal keys, numbered in key order.
     std::vector<uint32_t> group(count);

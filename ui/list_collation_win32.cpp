@@ -109,15 +109,19 @@ ListBoxCollation::ListBoxCollation(LCID locale, const FoundEntries& entries)
 }
 
 bool ListBoxCollation::AppendComposedKey(const unsigned char* text, std::string& keys) const {
+    const size_t length = strlen(reinterpret_cast<const char*>(text));
+    const size_t width = Weights->Width;
     const size_t start = keys.size();
-    for (const unsigned char* p = text; *p != '\0'; ++p) {
-        if (!Weights->Plain[*p]) {
+    keys.resize(start + length * width + Weights->Tail.size());
+    char* out = &keys[start];
+    for (size_t i = 0; i < length; ++i, out += width) {
+        if (!Weights->Plain[text[i]]) {
             keys.resize(start);
             return false;
         }
-        keys.append(reinterpret_cast<const char*>(Weights->Weight[*p]), Weights->Width);
+        memcpy(out, Weights->Weight[text[i]], width);
     }
-    keys += Weights->Tail;
+    memcpy(out, Weights->Tail.data(), Weights->Tail.size());
     return true;
 }
 

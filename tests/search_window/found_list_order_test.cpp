@@ -222,21 +222,32 @@ TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
     TestSearchDlg dialog;
     std::vector<std::pair<std::string, std::string>> eachWay[2];
     size_t itemsWithData = 0;
+    std::string twinPaths[2];
     ModalDriver driver;
     driver.WaitFor("visible", [](HWND d) { return IsWindowVisible(d) != FALSE; })
         .Do("search both ways", [&](HWND d) {
+            CListBox list;
+            list.Attach(GetDlgItem(d, IDC_FOUND_LIST));
             for (int way = 0; way < 2; ++way) {
                 dialog.FillBySortedInsertion = way == 0;
                 Command(d, IDC_SEARCH, BN_CLICKED);
-                CListBox list;
-                list.Attach(GetDlgItem(d, IDC_FOUND_LIST));
                 for (int i = 0; i < list.GetCount(); ++i) {
                     CString text;
                     list.GetText(i, text);
-                    list.SetCurSel(i);
-                    eachWay[way].push_back({text.GetString(), dialog.SelectedRecordedPath()});
+                    const size_t entry = dialog.EntryAt(i);
+                    eachWay[way].push_back({text.GetString(), entry < dialog.Found.Count()
+                                                                  ? dialog.Found.Recorded(entry)
+                                                                  : "none"});
                     if (way == 1 && list.GetItemData(i) != 0) ++itemsWithData;
                 }
+            }
+            // What Open asks for: the twins' own paths, through the selection.
+            const int twin =
+                static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>("c:\\docs\\readme.txt")));
+            for (int k = 0; k < 2; ++k) {
+                list.SetCurSel(twin + k);
+                twinPaths[k] = dialog.SelectedRecordedPath();
             }
             PressKey(d, VK_ESCAPE);
         });
@@ -245,13 +256,9 @@ TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
     EXPECT_EQ(eachWay[1], eachWay[0]);
     EXPECT_EQ(itemsWithData, 0u) << "each would cost a message when the list is emptied";
     // Names that differ only in case are listed as one text; behind each is its own path.
-    const auto twin = std::find_if(eachWay[1].begin(), eachWay[1].end(), [](const auto& item) {
-        return item.first == "c:\\docs\\readme.txt";
-    });
-    ASSERT_NE(twin, eachWay[1].end());
-    ASSERT_NE(twin + 1, eachWay[1].end());
-    EXPECT_EQ(twin[1].first, twin[0].first);
-    EXPECT_NE(twin[1].second, twin[0].second);
+    std::vector<std::string> twins = {twinPaths[0], twinPaths[1]};
+    std::sort(twins.begin(), twins.end());
+    EXPECT_EQ(twins, (std::vector<std::string>{"c:\\Docs\\Readme.TXT", "c:\\docs\\readme.txt"}));
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ inline bool QueryFocused(HWND dialog) {
 // The window with its state open to the tests.
 class TestSearchDlg : public CSearchDlg {
 public:
+    using CSearchDlg::EntryAt;
     using CSearchDlg::FillBySortedInsertion;
     using CSearchDlg::FocusCountdown;
+    using CSearchDlg::Found;
     using CSearchDlg::ResultLimit;
     using CSearchDlg::SelectedRecordedPath;
     using CSearchDlg::SizeFilter;
