@@ -10,6 +10,11 @@
 
 namespace {
 
+bool DoubleByteCodePage() {
+    CPINFO info;
+    return ::GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
+}
+
 // The proven order, or false when there is none.
 bool ProvenOrder(LCID locale, const FoundEntries& entries, std::vector<uint32_t>& order) {
     ListBoxCollation collation(locale, entries);
@@ -21,18 +26,24 @@ bool ProvenOrder(LCID locale, const FoundEntries& entries, std::vector<uint32_t>
     return SortedInsertionOrder(entries.Count(), collation, order);
 }
 
-// Texts of a few ASCII pieces, so that most have equals under any locale's
-// case-blind comparison and every count of equals meets the list's search.
+// Texts of a few pieces, so that most have equals under any locale's
+// case-blind comparison and every count of equals meets the list's search;
+// on a single-byte code page some of its own letters too (in Windows-1252:
+// e and E with acute, sharp s, ae).
 FoundEntries HardSet() {
-    const char* const kPieces[] = {"a", "A", "b", "B", "-", "'", "0", " ", "ab"};
+    std::vector<std::string> pieces = {"a", "A", "b", "B", "-", "'", "0", " ", "ab", "ss"};
+    if (!DoubleByteCodePage())
+        for (const char* letter : {"\xe9", "\xc9", "\xdf", "\xe6"})
+            if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, letter, 1, nullptr, 0) == 1)
+                pieces.push_back(letter);
     FoundEntries set;
     uint32_t state = 2026;
     for (int i = 0; i < 240; ++i) {
         std::string text = "c:\\";
-        const int pieces = 1 + static_cast<int>((state >> 16) % 3);
-        for (int p = 0; p < pieces; ++p) {
+        const int count = 1 + static_cast<int>((state >> 16) % 3);
+        for (int p = 0; p < count; ++p) {
             state = state * 1103515245u + 12345u;
-            text += kPieces[(state >> 16) % (sizeof kPieces / sizeof kPieces[0])];
+            text += pieces[(state >> 16) % pieces.size()];
         }
         set.Add(text.c_str(), text.c_str());
     }
@@ -67,16 +78,16 @@ void AddEachSorted(const CListBox& list, const FoundEntries& entries,
 
 FillWay FillSortedList(const CListBox& list, const FoundEntries& entries,
                        std::vector<uint32_t>& listed) {
+    listed.clear();
+    if (entries.Count() == 0) return FillWay::kKeyOrder;
     std::vector<uint32_t> order;
-    if (entries.Count() == 0 || !KeyOrderHolds(list) ||
-        !ProvenOrder(list.GetLocale(), entries, order)) {
+    if (!KeyOrderHolds(list) || !ProvenOrder(list.GetLocale(), entries, order)) {
         AddEachSorted(list, entries, listed);
         return FillWay::kSortedInsertion;
     }
     const size_t bytes = entries.ShownBytes() * sizeof(wchar_t);
     list.InitStorage(static_cast<int>(order.size()),
                      bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
-    listed.clear();
     listed.reserve(order.size());
     for (uint32_t entry : order)
         if (list.InsertString(-1, entries.Shown(entry)) >= 0) listed.push_back(entry);

@@ -54,8 +54,9 @@ namespace {
 // is one weight and the tail, and twice that character is twice the weight.
 std::unique_ptr<CharacterWeights> MeasureWeights(LCID locale) {
     auto weights = std::make_unique<CharacterWeights>();
-    const std::string one = SystemKey(locale, L"a");
-    const std::string two = SystemKey(locale, L"aa");
+    // x: a letter no locale joins with itself (as Danish joins aa).
+    const std::string one = SystemKey(locale, L"x");
+    const std::string two = SystemKey(locale, L"xx");
     if (one.empty() || two.size() <= one.size()) return weights;
     const size_t width = two.size() - one.size();
     if (width > kLongestWeight || width >= one.size()) return weights;
