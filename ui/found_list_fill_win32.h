@@ -2,9 +2,10 @@
 // order its own insertion of each entry would give (insertion_order.h), or,
 // where that order is not proven, by that insertion itself.
 //
-// The items carry no data: the caller gets the entry at each position. An
-// item with data costs a message to the list's owner when the list is
-// emptied (WM_DELETEITEM), thousands of them on every search.
+// The items carry no data: the caller gets the entry at each position. Each
+// item with data would cost a message when it is set and another to the
+// list's owner when the list is emptied (WM_DELETEITEM, which Wine sends for
+// every item with data, as Windows 95 did): thousands on every search.
 #pragma once
 
 #include <cstdint>
