@@ -12,9 +12,7 @@
 #include "ui/found_entries.h"
 #include "ui/insertion_order.h"
 
-// The weights of the code page's characters whose sort key is one weight and
-// nothing else (most of ASCII), for the keys of texts made only of them.
-struct CharacterWeights;
+class CharacterWeights;
 
 class ListBoxCollation : public ListCollation {
 public:
@@ -28,18 +26,18 @@ public:
     // From now on every key comes from LCMapStringW.
     void UseSystemKeys() { SystemKeysOnly = true; }
 
-    // The key LCMapStringW gives with the list's locale and flag.
+    // The key LCMapStringW gives with the list's locale and flags, or the
+    // same put together from character weights (character_weights_win32.h).
     bool AppendSortKey(size_t entry, std::string& keys) override;
     int Compare(size_t first, size_t second) override;
 
 private:
-    bool AppendComposedKey(const unsigned char* text, std::string& keys) const;
     const wchar_t* Wide(size_t entry) const { return WideTexts.data() + WideStart[entry]; }
 
     const FoundEntries& Entries;
     LCID Locale;
-    const CharacterWeights* Weights;
-    std::wstring WideTexts;  // back to back, each with its terminator
+    const CharacterWeights& Weights;  // keys of most texts, put together
+    std::wstring WideTexts;           // back to back, each with its terminator
     std::vector<uint32_t> WideStart;
     bool AllConverted = true;
     bool SystemKeysOnly = false;

@@ -12,7 +12,9 @@
 
 #include "tests/support/sorted_list_box.h"
 #include "tests/support/window_fixture.h"
+#include "ui/character_weights_win32.h"
 #include "ui/list_collation_win32.h"
+#include "ui/sort_key_win32.h"
 
 namespace {
 
@@ -202,6 +204,32 @@ TEST_F(FoundListOrder, ALocaleWhoseLettersCombineStillListsTheSame) {
         EXPECT_EQ(way, FillWay::kKeyOrder) << "locale " << locale;
         EXPECT_EQ(once.Items(&onceListed), each.Items(&eachListed)) << "locale " << locale;
     }
+}
+
+// Keys put together from character weights are the system's own keys, for
+// every text they cover; and they cover the usual path.
+TEST_F(FoundListOrder, ComposedKeysAreTheSystemsOwn) {
+    const LCID locale = GetUserDefaultLCID();
+    const CharacterWeights& weights = CharacterWeights::Of(locale);
+    size_t composed = 0;
+    std::vector<std::string> texts = RandomTexts(3000, 5, 6);
+    for (const HardSet& set : HardSets())
+        if (set.Texts.size() < 100) texts.insert(texts.end(), set.Texts.begin(), set.Texts.end());
+    for (const std::string& text : texts) {
+        std::string key;
+        if (!weights.AppendKey(reinterpret_cast<const unsigned char*>(text.c_str()), key)) continue;
+        ++composed;
+        wchar_t wide[4096];
+        const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, 4096) - 1;
+        std::string system;
+        ASSERT_TRUE(AppendSystemKey(locale, wide, length, system));
+        EXPECT_EQ(key, system) << ListItem{text, 0};
+    }
+    EXPECT_GT(composed, texts.size() / 4);
+    std::string key;
+    EXPECT_TRUE(weights.AppendKey(reinterpret_cast<const unsigned char*>(
+                                      "z:\\usr\\lib\\python3\\dist-packages\\don't stop~1.txt"),
+                                  key));
 }
 
 // The whole window: a search lists the same entries, with the same recorded
