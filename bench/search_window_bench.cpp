@@ -25,6 +25,7 @@
 #include "resources/resource.h"
 #include "tests/support/modal_driver.h"
 #include "ui/SearchDlg.h"
+#include "ui/found_list_fill_win32.h"
 
 namespace {
 
@@ -104,7 +105,15 @@ struct Result {
     std::vector<double> Summary[2], Painted[2];  // [0] old way, [1] new way
 };
 
-void RunCases(HWND dialog, BenchSearchDlg& window, int rounds, std::vector<Result>& results) {
+void RunCases(HWND dialog, BenchSearchDlg& window, int rounds, std::vector<Result>& results,
+              double& firstCheck) {
+    // What the first search that finds anything does once: measure the
+    // locale's character weights and hold the order against the list box.
+    CListBox list;
+    list.Attach(GetDlgItem(dialog, IDC_FOUND_LIST));
+    const double start = Now();
+    KeyOrderHolds(list);
+    firstCheck = Now() - start;
     for (const Case& c : kCases) {
         Result result;
         SetDlgItemTextA(dialog, IDC_QUERY, c.Query);
@@ -177,10 +186,11 @@ int main(int argc, char** argv) {
 
     BenchSearchDlg window;
     std::vector<Result> results;
+    double firstCheck = 0;
     ModalDriver driver;
     driver.WaitFor("shown", [](HWND d) { return IsWindowVisible(d) && IsZoomed(d); })
         .Do("search", [&](HWND d) {
-            RunCases(d, window, rounds, results);
+            RunCases(d, window, rounds, results, firstCheck);
             PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
         });
     driver.Run(window, 3600000);
@@ -220,5 +230,6 @@ int main(int argc, char** argv) {
         "old: each entry added as found (LB_ADDSTRING into the sorted list); new: all at once "
         "in the proven order\n\n");
     for (const std::string& line : machine) printf("%s\n", line.c_str());
+    printf("first_check_ms=%.1f\n", firstCheck);
     return allSame ? 0 : 1;
 }
