@@ -111,9 +111,11 @@ void RunCases(HWND dialog, BenchSearchDlg& window, int rounds, std::vector<Resul
     // locale's character weights and hold the order against the list box.
     CListBox list;
     list.Attach(GetDlgItem(dialog, IDC_FOUND_LIST));
+    list.SetRedraw(false);  // as during a search
     const double start = Now();
     KeyOrderHolds(list);
     firstCheck = Now() - start;
+    list.SetRedraw(true);
     for (const Case& c : kCases) {
         Result result;
         SetDlgItemTextA(dialog, IDC_QUERY, c.Query);
