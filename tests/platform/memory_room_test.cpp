@@ -1,4 +1,5 @@
-// The room the process has: address space it reserves is counted out at once.
+// The room the process has: within what the system has at all and, where
+// the system counts it (not under Wine), less what the process reserves.
 #include "platform/memory_room.h"
 
 #include <gtest/gtest.h>
@@ -10,55 +11,42 @@
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-constexpr size_t kReserved = size_t(256) << 20;
-// What else the process may map or give back between two readings.
-constexpr uint64_t kSlack = uint64_t(32) << 20;
-
-// Address space taken without memory behind it; released when it ends.
-class Reservation {
-public:
-    Reservation() {
+TEST(MemoryRoom, LiesWithinWhatTheSystemHas) {
+    const MemoryRoom room = ProcessMemoryRoom();
+    EXPECT_GT(room.AddressSpace, 0u);
+    EXPECT_GT(room.Physical, 0u);
 #ifdef _WIN32
-        At = VirtualAlloc(nullptr, kReserved, MEM_RESERVE, PAGE_NOACCESS);
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_LE(room.AddressSpace, status.ullTotalVirtual);
+    EXPECT_LE(room.Physical, status.ullTotalPhys);
 #else
-        At =
-            mmap(nullptr, kReserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (At == MAP_FAILED) At = nullptr;
+    EXPECT_LE(room.AddressSpace, uint64_t(1) << 47);
+    EXPECT_LE(room.Physical, uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
 #endif
-    }
-    ~Reservation() {
-        if (!At) return;
-#ifdef _WIN32
-        VirtualFree(At, 0, MEM_RELEASE);
-#else
-        munmap(At, kReserved);
-#endif
-    }
-    bool Made() const {
-        return At != nullptr;
-    }
-
-private:
-    void* At;
-};
-
-TEST(MemoryRoom, TellsBothFiguresAndCountsAReservationOut) {
-    const MemoryRoom before = ProcessMemoryRoom();
-    EXPECT_GT(before.Physical, 0u);
-    ASSERT_GT(before.AddressSpace, kReserved + kSlack);
-    uint64_t during;
-    {
-        Reservation reserved;
-        ASSERT_TRUE(reserved.Made());
-        during = ProcessMemoryRoom().AddressSpace;
-        EXPECT_LE(during, before.AddressSpace - kReserved + kSlack);
-        EXPECT_GE(during + kSlack, before.AddressSpace - kReserved);
-    }
-    EXPECT_GE(ProcessMemoryRoom().AddressSpace + kSlack, during + kReserved) << "given back";
 }
+
+#ifndef _WIN32
+TEST(MemoryRoom, CountsAReservationOut) {
+    constexpr size_t kReserved = size_t(1) << 30;
+    // What else the process may map or give back between two readings.
+    constexpr uint64_t kSlack = uint64_t(32) << 20;
+    const uint64_t before = ProcessMemoryRoom().AddressSpace;
+    void* at =
+        mmap(nullptr, kReserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(at, MAP_FAILED);
+    const uint64_t during = ProcessMemoryRoom().AddressSpace;
+    munmap(at, kReserved);
+    EXPECT_LE(during, before - kReserved + kSlack);
+    EXPECT_GE(during + kSlack, before - kReserved);
+    EXPECT_GE(ProcessMemoryRoom().AddressSpace + kSlack, before) << "given back";
+}
+#endif
 
 }  // namespace
