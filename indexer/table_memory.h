@@ -8,8 +8,8 @@
 
 #include "platform/memory_room.h"
 
+inline constexpr size_t kTableMemoryMargin = size_t(256) << 20;
+
 // The smaller of the free address space and the available memory, less a
 // quarter of it, and less at least kTableMemoryMargin; 0 when no more is left.
 size_t TableMemoryCap(const MemoryRoom& room);
-
-inline constexpr size_t kTableMemoryMargin = size_t(256) << 20;
