@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a window suite once at each DPI given: in the prefix PREFIX (made on
 # first use), whose HKCU\Control Panel\Desktop LogPixels is set before each
-# run with the prefix's wineserver stopped around the change, and on an X
-# screen of its own per DPI, 1024 x 768 at 96 DPI and as many more pixels as
-# the DPI gives. The suite learns the DPI it should see from ZADE_EXPECTED_DPI.
-# Usage: run_at_dpis.sh SUITE.exe PREFIX WINE-RUN DPI...
+# run with the prefix's wineserver stopped, and on an X screen of its own per
+# DPI, 1024 x 768 at 96 DPI and as many more pixels as the DPI gives. The
+# suite learns the DPI it should see from ZADE_EXPECTED_DPI.
+# Usage: run_at_dpis.sh SUITE.exe PREFIX WINE-RUN DPI...  (wine-dpi beside WINE-RUN sets the value)
 set -uo pipefail
 exe=$1 prefix=$(realpath -m "$2") wine_run=$3
 shift 3
@@ -39,17 +39,13 @@ status=0
 for dpi in "$@"; do
     echo "=== $dpi DPI"
     start_display $((1024 * dpi / 96)) $((768 * dpi / 96)) || { status=1; continue; }
-    # A running wineserver and its desktop keep the DPI they started with.
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null
-    WINEPREFIX=$prefix wineserver -w 2>/dev/null
-    if ! "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-        >/dev/null 2>&1; then
+    # Makes the prefix on first use, with Wine's fonts and unmanaged windows.
+    [ -f "$prefix/user.reg" ] || "$wine_run" "$exe" --gtest_list_tests >/dev/null 2>&1
+    if "$(dirname "$wine_run")/wine-dpi" "$dpi"; then
+        ZADE_EXPECTED_DPI=$dpi "$wine_run" "$exe" --gtest_color=no || status=1
+    else
         echo "run_at_dpis: LogPixels $dpi could not be set" >&2
         status=1
-    else
-        WINEPREFIX=$prefix wineserver -k 2>/dev/null
-        WINEPREFIX=$prefix wineserver -w 2>/dev/null
-        ZADE_EXPECTED_DPI=$dpi "$wine_run" "$exe" --gtest_color=no || status=1
     fi
     stop_display
 done
