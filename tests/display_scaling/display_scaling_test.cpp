@@ -193,6 +193,24 @@ TEST_F(DisplayScaling, AboutBoxWithItsCreditLineAndAddress) {
     EXPECT_EQ(texts.size(), 4u);
 }
 
+// The texts are measured as Wine draws the templates' font with its own fonts;
+// a substitute is wider, and some texts of the templates no longer fit.
+TEST(DisplayScalingFonts, TheTemplatesFontIsWinesOwn) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL,
+                             FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(screen, sizeof face, face);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    EXPECT_STREQ(face, "MS Sans Serif")
+        << "\"MS Sans Serif\" is drawn with a substitute: Wine's own fonts are not installed "
+           "(scripts/setup installs fonts-wine) or not in the prefix (scripts/wine-fonts)";
+}
+
 // The calls that tell a window's DPI came with Windows 10: the program asks
 // for them at run time, so that it still loads on Vista.
 TEST(DisplayScalingImports, NoDpiCallNewerThanVistaIsImported) {
