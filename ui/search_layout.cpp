@@ -4,11 +4,9 @@
 
 int ScaleToDpi(int pixels, int dpi) {
     if (dpi <= 0) dpi = kLayoutBaseDpi;
-    // Rounded half away from zero, in 64 bits so no DPI overflows.
-    const long long scaled = static_cast<long long>(pixels) * dpi;
-    const long long half = kLayoutBaseDpi / 2;
-    return static_cast<int>(scaled >= 0 ? (scaled + half) / kLayoutBaseDpi
-                                        : (scaled - half) / kLayoutBaseDpi);
+    // In 64 bits, so that no DPI overflows on the way.
+    return static_cast<int>((static_cast<long long>(pixels) * dpi + kLayoutBaseDpi / 2) /
+                            kLayoutBaseDpi);
 }
 
 SearchLayout LayOutSearchWindow(int cx, int cy, int dpi, int topRowBottom) {

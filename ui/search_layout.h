@@ -13,8 +13,8 @@ struct SearchLayout {
     LayoutBox FoundList, OpenFolder, Status;
 };
 
-// A length in pixels at 96 DPI, at dpi, to the nearest pixel; a dpi of 0 or
-// less (no answer from the system) counts as 96.
+// A length of 0 or more pixels at 96 DPI, at dpi, to the nearest pixel (halves
+// up); a dpi of 0 or less (no answer from the system) counts as 96.
 int ScaleToDpi(int pixels, int dpi);
 
 // cx and cy are the client area's size in pixels; topRowBottom is the lowest
