@@ -7,6 +7,7 @@ function(zade_add_gtest name)
     cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    zade_use_test_pch(${name})
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
         set_tests_properties(${name} PROPERTIES
@@ -23,4 +24,9 @@ function(zade_add_gtest name)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
             PROPERTIES TIMEOUT 600)
     endif()
+endfunction()
+
+# Compiles target with GoogleTest's header precompiled once for all suites.
+function(zade_use_test_pch target)
+    target_precompile_headers(${target} REUSE_FROM zade_test_pch)
 endfunction()

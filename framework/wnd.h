@@ -50,6 +50,9 @@ public:
     void SetRedraw(bool redraw = true) const { Send(WM_SETREDRAW, redraw, 0); }
     void Invalidate(bool erase = true) const { ::InvalidateRect(Hwnd, nullptr, erase); }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(Hwnd, GWL_STYLE)); }
+    // The window's DPI: the system's own answer where it has one (Windows 10
+    // 1607 and later), else the screen's.
+    int GetDpi() const;
 
     const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
     static const MessageMap* ThisMessageMap();

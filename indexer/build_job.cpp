@@ -11,8 +11,10 @@
 #include "indexer/file_table.h"
 #include "indexer/index_progress.h"
 #include "indexer/table_listing.h"
+#include "indexer/table_memory.h"
 #include "indexer/walk.h"
 #include "platform/listing.h"
+#include "platform/memory_room.h"
 #include "platform/private_file.h"
 #include "platform/volume.h"
 
@@ -56,6 +58,7 @@ std::shared_ptr<const TableDrive> ReadTable(IndexBuildOwner& owner, const std::s
     };
     try {
         auto drive = std::make_shared<TableDrive>();
+        drive->Table.SetMemoryCap(TableMemoryCap(ProcessMemoryRoom()));
         if (!drive->Table.Read(read, owner.StopSignal()) || !TableNamesListable(drive->Table))
             return nullptr;
         owner.CountTableDrive();

@@ -50,7 +50,8 @@ public:
 
     // Why the last Read returned false, in a few words; empty after success.
     const char* Failure() const { return Why; }
-    // The most a Read may hold at once, in bytes; past it Read gives up.
+    // The most a Read may hold at once, in bytes; past it Read gives up. A
+    // build sets what the process has room for (indexer/table_memory.h).
     void SetMemoryCap(size_t bytes) { MemoryCap = bytes; }
     size_t PeakMemoryBytes() const { return Peak; }
 
@@ -86,6 +87,6 @@ private:
     }
 
     const char* Why = "";
-    size_t MemoryCap = sizeof(void*) < 8 ? size_t(512) << 20 : size_t(2) << 30;
+    size_t MemoryCap = SIZE_MAX;  // none until the owner sets one
     size_t Peak = 0;
 };

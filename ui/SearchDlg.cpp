@@ -14,9 +14,10 @@
 #include "search/search_run.h"
 #include "ui/IndexDlg.h"
 #include "ui/found_list_fill_win32.h"
+#include "ui/search_layout.h"
 #include "ui/shell_path.h"
 
-const char kWebPageAddress[] = "http://www.ostrelzade.example/";
+const char kWebPageAddress[] = "http://ostrelzade.example/";
 
 namespace {
 
@@ -56,6 +57,7 @@ const MessageMap* CSearchDlg::GetMessageMap() const {
         MapCommand<&CSearchDlg::OnSizeSelect>(LBN_SELCHANGE, IDC_SIZE_LIST),
         MapCommand<&CSearchDlg::OnWebPage>(BN_CLICKED, IDC_WEB_PAGE),
         MapMessage<&CSearchDlg::OnShowMaximised>(kShowMaximisedMessage),
+        MapMessage<&CSearchDlg::OnDpiChanged>(kDpiChangedMessage),
     };
     static const MessageMap map = ChainMap(CDialog::ThisMessageMap(), entries);
     return &map;
@@ -275,11 +277,45 @@ void CSearchDlg::OnTimer(unsigned) {
 void CSearchDlg::OnSize(unsigned type, int cx, int cy) {
     Default();
     if (type == SIZE_RESTORED && KeepMaximised) Post(kShowMaximisedMessage);
+    LayOutControls(cx, cy);
+}
+
+LRESULT CSearchDlg::OnDpiChanged(WPARAM, LPARAM suggestedRect) {
+    // The dialog manager scales the template's controls and font (per-monitor
+    // awareness, Windows 10 1703 and later); the window takes the size the
+    // system suggests, and the layout follows both.
+    Default();
+    const RECT& r = *reinterpret_cast<const RECT*>(suggestedRect);
+    ::SetWindowPos(Hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(&client);
+    LayOutControls(client.right, client.bottom);
+    return 0;
+}
+
+void CSearchDlg::LayOutControls(int cx, int cy) {
     // Sizes that come while the window is being created find no controls yet.
     if (!FoundList.Handle()) return;
-    FoundList.MoveWindow(24, 64, cx - 48, cy - 128, true);
-    OpenFolderButton.MoveWindow(24, cy - 48, 112, 24, true);
-    StatusEdit.MoveWindow(164, cy - 48, cx - 188, 24, true);
+    const SearchLayout layout = LayOutSearchWindow(cx, cy, GetDpi(), TopRowBottom());
+    auto place = [](const CWnd& control, const LayoutBox& box) {
+        control.MoveWindow(box.X, box.Y, box.Width, box.Height, true);
+    };
+    place(FoundList, layout.FoundList);
+    place(OpenFolderButton, layout.OpenFolder);
+    place(StatusEdit, layout.Status);
+}
+
+int CSearchDlg::TopRowBottom() const {
+    int bottom = 0;
+    for (HWND child = ::GetWindow(Hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (child == FoundList || child == OpenFolderButton || child == StatusEdit) continue;
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, Hwnd, reinterpret_cast<POINT*>(&r), 2);
+        if (r.bottom > bottom) bottom = r.bottom;
+    }
+    return bottom;
 }
 
 void CSearchDlg::OnTypeSelect() {

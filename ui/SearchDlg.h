@@ -25,6 +25,10 @@ inline constexpr size_t kFolderBufferSize = 4096;
 // dialog that was maximised while it initialised, when they first show it.
 inline constexpr UINT kShowMaximisedMessage = WM_APP + 0x11;
 
+// WM_DPICHANGED: the window moved to a monitor of another DPI (per-monitor
+// awareness); the headers for Vista do not name it.
+inline constexpr UINT kDpiChangedMessage = 0x02E0;
+
 extern const char kWebPageAddress[];
 
 class CSearchDlg : public CDialog, public SearchView {
@@ -64,6 +68,12 @@ protected:
     void OnSizeSelect();
     void OnWebPage();
     LRESULT OnShowMaximised(WPARAM, LPARAM);
+    LRESULT OnDpiChanged(WPARAM, LPARAM suggestedRect);
+
+    // The resize layout for a client area of cx by cy pixels.
+    void LayOutControls(int cx, int cy);
+    // The lowest edge of the controls the layout leaves in place, in client pixels.
+    int TopRowBottom() const;
 
     // The number in Found of the entry listed at position; Found.Count() for none.
     size_t EntryAt(int position) const;

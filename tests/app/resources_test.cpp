@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "resources/resource.h"
 #include "tests/support/dialog_template.h"
+#include "ui/SearchDlg.h"
 
 namespace {
 
@@ -60,6 +62,19 @@ TEST(AboutTemplate, PlainDialogWithItsFiveControls) {
         EXPECT_EQ(got.Style, kItems[i].Style) << std::hex << got.Style;
         EXPECT_EQ(got.ExStyle, 0u);
     }
+}
+
+// The About box shows the address the web button opens, and the search
+// window's caption names its host in capitals.
+TEST(AboutTemplate, WebAddressIsTheOneTheWindowOpensAndItsCaptionNames) {
+    const DialogTemplate about = ReadDialogTemplate(IDD_ABOUTBOX);
+    const DialogTemplate search = ReadDialogTemplate(IDD_SEARCH_DIALOG);
+    ASSERT_EQ(about.Items.size(), 5u);
+    const std::string shown = about.Items[4].Text;
+    EXPECT_EQ("http://" + shown + "/", kWebPageAddress);
+    std::string host = shown;
+    for (char& c : host) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(search.Caption, "OstrelZade 1.0.4.2006 --- Visit " + host + " !");
 }
 
 TEST(AppStrings, SystemMenuItemAndSocketsMessage) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kSearchCaption[] = "OstrelZade 1.0.4.2006 --- Visit WWW.OSTRELZADE.EXAMPLE !";
+const char kSearchCaption[] = "OstrelZade 1.0.4.2006 --- Visit OSTRELZADE.EXAMPLE !";
 const char kProgressCaption[] = "Updating index ...";
 constexpr int kQueryId = IDC_QUERY, kStatusId = IDC_STATUS, kFoundListId = IDC_FOUND_LIST,
               kReturnId = IDC_RETURN;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Processes that end during a build under Wine: quitting (asking the build to
-# stop) and dropping it (the process ends with the worker still writing) keep
-# the earlier index byte for byte, or leave none where there was none; a killed
-# build's file is gone after the next build; two processes building in one
-# folder while files change leave one whole, well-formed index.
+# stop) keeps the earlier index byte for byte, or leaves none where there was
+# none, and exits 0; dropping it (the process ends with the worker still
+# writing) leaves the earlier index or one whole new one, never a part, and
+# what it leaves behind goes with the next build; a killed build's file is
+# gone after the next build; two processes building in one folder while files
+# change leave one whole, well-formed index.
 # Usage: run_process_end.sh build_probe.exe WORK wine-run (WINEPREFIX set)
 set -euo pipefail
 probe=$1 work=$2 wine_run=$3
@@ -21,29 +23,65 @@ fail() { echo "FAIL $*"; status=1; }
 temporaries() { find "$out" -maxdepth 1 -name 'index.txt.*.tmp' | wc -l; }
 old='0000002a c:\the?earlier?index'
 
-crashes=0 midway=0 rounds=0
+# A whole index of the tree: 2,400 lines, each well formed and ended by CR LF,
+# every entry once.
+whole_index() {
+    local file=$out/index.txt
+    [ "$(wc -l < "$file")" = 2400 ] && [ "$(grep -c $'\r$' "$file")" = 2400 ] &&
+        [ -z "$(tail -c 1 "$file" | tr -d '\n')" ] &&
+        ! tr -d '\r' < "$file" | LC_ALL=C grep -qv '^[0-9a-f]\{8\} z:\\[^ ]*$' &&
+        [ -z "$(tr -d '\r' < "$file" | sort | uniq -d)" ]
+}
+# How a process ended, a signal named as one.
+ending() {
+    if [ "$1" -gt 128 ] && signal=$(kill -l $(($1 - 128)) 2>/dev/null); then
+        echo "exit status $1 (SIG$signal)"
+    else
+        echo "exit status $1"
+    fi
+}
+
+crashes=0 midway=0 rounds=0 dropped_badly=0
 for mode in quit drop; do
     for round in $(seq 1 5); do
         printf '%s\r\n' "$old" > "$out/index.txt"
         code=0
         result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1) || code=$?
-        if [ $code != 0 ]; then
+        if [ $code != 0 ] && [ $mode = quit ]; then
             crashes=$((crashes + 1))
-            echo "$mode $round ended badly (exit code $code): $result"
+            echo "quit $round ended badly, $(ending $code): $result"
+        elif [ $code != 0 ]; then
+            # A dropped build is judged by the index it leaves, not by how the
+            # host ends the process. Under Wine a process that exits while its
+            # threads run has them call pthread_exit wherever they are; once in
+            # a few thousand drops two of them deadlock in the host (the C
+            # library's exit waiting for the loader lock, one ended thread
+            # holding that lock while it waits for a malloc arena lock that the
+            # other holds), and the server kills the process after its timeout
+            # (status 137). Windows runs no code in ended threads.
+            dropped_badly=$((dropped_badly + 1))
+            echo "drop $round: the host ended the process with $(ending $code): $result"
         fi
         rounds=$((rounds + 1))
         case $result in *midway*) midway=$((midway + 1)) ;; esac
         # A dropped build may still finish as its process ends: whole, never a part.
         if [ "$(cat "$out/index.txt")" != "$(printf '%s\r' "$old")" ] &&
-            { [ $mode = quit ] || [ "$(tr -d '\r' < "$out/index.txt" | wc -l)" != 2400 ]; }; then
+            { [ $mode = quit ] || ! whole_index; }; then
             fail "$mode $round changed the index"
         fi
         if [ $mode = quit ] && [ "$(temporaries)" != 0 ]; then fail "quit $round left its file"; fi
     done
 done
-echo "quit and drop: $rounds tries, $crashes crashes, $midway during the build"
-[ $crashes = 0 ] || fail "a process crashed"
+echo "quit and drop: $rounds tries, $crashes quits ended badly, $dropped_badly drops ended by the host, $midway during the build"
+[ $crashes = 0 ] || fail "a quit did not exit 0"
 [ $midway = $rounds ] || fail "not every quit landed during a build"
+
+# What the dropped builds left, the next build removes.
+left=$(temporaries)
+"$wine_run" "$probe" build "$(dos "$tree")" "$index" >/dev/null || fail "the build after the drops"
+[ "$(temporaries)" = 0 ] || fail "the dropped builds' files outlived the next build"
+whole_index || fail "the build after the drops left no whole index"
+echo "dropped builds: $left files left, gone after the next build"
 
 rm -f "$out/index.txt"
 "$wine_run" "$probe" quit "$(dos "$tree")" "$index" 300 >/dev/null || fail "first build quit"

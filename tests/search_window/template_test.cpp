@@ -54,7 +54,7 @@ TEST(SearchTemplate, WindowPartsAreAsDesigned) {
     EXPECT_EQ(t.Height, 263);
     EXPECT_EQ(t.Menu, "#136");
     EXPECT_EQ(t.ClassName, "");
-    EXPECT_EQ(t.Caption, "OstrelZade 1.0.4.2006 --- Visit WWW.OSTRELZADE.EXAMPLE !");
+    EXPECT_EQ(t.Caption, "OstrelZade 1.0.4.2006 --- Visit OSTRELZADE.EXAMPLE !");
     EXPECT_EQ(t.PointSize, 8);
     EXPECT_EQ(t.Weight, 0);
     EXPECT_FALSE(t.Italic);

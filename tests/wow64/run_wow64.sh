@@ -6,18 +6,9 @@
 set -euo pipefail
 exe=$1 prefix=$2 work=$3 wine_run=$4
 
-# Debian keeps the 64-bit loader out of PATH.
-if ! command -v wine64 >/dev/null 2>&1 && [ ! -x /usr/lib/wine/wine64 ]; then
-    echo "wow64_tests: the 64-bit Wine (Debian's wine64) is missing; scripts/setup installs it" >&2
-    exit 1
-fi
-export WINEPREFIX=$prefix ZADE_WINEARCH=win64
-"$wine_run" "$exe" --gtest_list_tests >/dev/null # makes the prefix on first use
+source "$(dirname "$0")/prefix64.sh"
+make_prefix64 "$exe" "$prefix" "$wine_run"
 windows=$prefix/drive_c/windows
-if [ ! -d "$windows/syswow64" ]; then
-    echo "wow64_tests: $prefix is not a 64-bit prefix (no syswow64); remove it to have it made anew" >&2
-    exit 1
-fi
 
 mkdir -p "$work" "$windows/system32/zade-wow64-folder"
 printf 'in the 64-bit system folder alone' > "$windows/system32/zade-wow64-marker.txt"

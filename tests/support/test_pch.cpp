@@ -1,0 +1,1 @@
+// The unit that precompiles GoogleTest's header for every suite.
