@@ -75,18 +75,23 @@ TEST_F(JapaneseFoundListOrder, FilledAtOnceItListsWhatAddingOneByOneLists) {
 }
 
 TEST_F(JapaneseFoundListOrder, TextsTheCodePageDoesNotDefineAreAddedOneByOne) {
-    const char* const kUndefined[] = {
-        "c:\\lead at the end\x83",
-        "c:\\\x83\x20space after a lead",
-        "c:\\\x85\x40row without characters",
+    const struct {
+        const char* Text;
+        bool Listed;  // the list holds the same text each time it is given it
+    } kUndefined[] = {
+        {"c:\\\x83\x20space after a lead", true},
+        {"c:\\\x85\x40row without characters", true},
+        // Wine's list box converts a lead byte at the very end into characters
+        // that differ from one time to the next: only the way is held.
+        {"c:\\lead at the end\x83", false},
     };
-    for (const char* undefined : kUndefined) {
+    for (const auto& undefined : kUndefined) {
         std::vector<std::string> texts = RandomTexts(200, 3, 3);
-        texts.insert(texts.begin() + 50, undefined);
+        texts.insert(texts.begin() + 50, undefined.Text);
         FillWay way;
         const std::vector<ListItem> filled = FilledAtOnce(texts, way);
-        EXPECT_EQ(way, FillWay::kSortedInsertion) << undefined;
-        EXPECT_EQ(filled, AddedOneByOne(texts)) << undefined;
+        EXPECT_EQ(way, FillWay::kSortedInsertion) << undefined.Text;
+        if (undefined.Listed) EXPECT_EQ(filled, AddedOneByOne(texts)) << undefined.Text;
     }
 }
 
