@@ -17,6 +17,11 @@ public:
     int InsertString(int index, const char* text) const {
         return static_cast<int>(Send(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text)));
     }
+    // The same with a wide text, which a wide list (IsWindowUnicode) takes unconverted.
+    int InsertString(int index, const wchar_t* text) const {
+        return static_cast<int>(
+            ::SendMessageW(Handle(), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text)));
+    }
     // Room for items more entries holding textBytes of text, ahead of adding them.
     int InitStorage(int items, int textBytes) const {
         return static_cast<int>(Send(LB_INITSTORAGE, items, textBytes));

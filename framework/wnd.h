@@ -31,6 +31,8 @@ public:
     bool ShowWindow(int command) const { return ::ShowWindow(Hwnd, command) != FALSE; }
     bool IsIconic() const { return ::IsIconic(Hwnd) != FALSE; }
     bool IsWindowVisible() const { return ::IsWindowVisible(Hwnd) != FALSE; }
+    // Whether the window's procedure takes wide texts (a control of Common Controls 6).
+    bool IsWindowUnicode() const { return ::IsWindowUnicode(Hwnd) != FALSE; }
     void GetClientRect(RECT* rect) const { ::GetClientRect(Hwnd, rect); }
     void GetWindowRect(RECT* rect) const { ::GetWindowRect(Hwnd, rect); }
     HMENU GetSystemMenu(bool revert) const { return ::GetSystemMenu(Hwnd, revert); }

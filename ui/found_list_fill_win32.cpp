@@ -16,8 +16,8 @@ bool DoubleByteCodePage() {
 }
 
 // The proven order, or false when there is none.
-bool ProvenOrder(LCID locale, const FoundEntries& entries, std::vector<uint32_t>& order) {
-    ListBoxCollation collation(locale, entries);
+bool ProvenOrder(ListBoxCollation& collation, const FoundEntries& entries,
+                 std::vector<uint32_t>& order) {
     if (!collation.Converted()) return false;
     if (SortedInsertionOrder(entries.Count(), collation, order)) return true;
     // A locale whose characters combine (a contraction) breaks composed keys only.
@@ -57,7 +57,8 @@ bool KeyOrderHolds(const CListBox& list) {
     if (holds >= 0) return holds == 1;
     const FoundEntries set = HardSet();
     std::vector<uint32_t> order, listed;
-    const bool proven = ProvenOrder(list.GetLocale(), set, order);
+    ListBoxCollation collation(list.GetLocale(), set);
+    const bool proven = ProvenOrder(collation, set, order);
     AddEachSorted(list, set, listed);
     const bool same =
         proven && listed == order && list.GetCount() == static_cast<int>(order.size());
@@ -81,7 +82,8 @@ FillWay FillSortedList(const CListBox& list, const FoundEntries& entries,
     listed.clear();
     if (entries.Count() == 0) return FillWay::kKeyOrder;
     std::vector<uint32_t> order;
-    if (!KeyOrderHolds(list) || !ProvenOrder(list.GetLocale(), entries, order)) {
+    ListBoxCollation collation(list.GetLocale(), entries);
+    if (!KeyOrderHolds(list) || !ProvenOrder(collation, entries, order)) {
         AddEachSorted(list, entries, listed);
         return FillWay::kSortedInsertion;
     }
@@ -89,7 +91,12 @@ FillWay FillSortedList(const CListBox& list, const FoundEntries& entries,
     list.InitStorage(static_cast<int>(order.size()),
                      bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
     listed.reserve(order.size());
-    for (uint32_t entry : order)
-        if (list.InsertString(-1, entries.Shown(entry)) >= 0) listed.push_back(entry);
+    // A wide list is given the text as it would convert it, which it then keeps as it is.
+    const bool wide = list.IsWindowUnicode();
+    for (uint32_t entry : order) {
+        const int item = wide ? list.InsertString(-1, collation.Wide(entry))
+                              : list.InsertString(-1, entries.Shown(entry));
+        if (item >= 0) listed.push_back(entry);
+    }
     return FillWay::kKeyOrder;
 }

@@ -31,9 +31,10 @@ public:
     bool AppendSortKey(size_t entry, std::string& keys) override;
     int Compare(size_t first, size_t second) override;
 
-private:
+    // The entry's text as the list holds it; only when Converted().
     const wchar_t* Wide(size_t entry) const { return WideTexts.data() + WideStart[entry]; }
 
+private:
     const FoundEntries& Entries;
     LCID Locale;
     const CharacterWeights& Weights;  // keys of most texts, put together

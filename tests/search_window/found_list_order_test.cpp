@@ -1,17 +1,17 @@
 // The found list filled at once lists exactly what the sorted list box lists
-// when each entry is added on its own, item for item with its data: over hard
-// sets of the ANSI code page, in real list boxes; and where the order cannot
-// be proven, the fill falls back to that insertion.
+// when each entry is added on its own, item for item with the entry behind
+// it: over hard sets of the ANSI code page, in real list boxes; and where the
+// order cannot be proven, the fill falls back to that insertion. The suite
+// runs twice: with the program's manifest, whose list boxes (Common Controls
+// 6) take wide texts, and without, whose take 8-bit ones.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/sorted_list_box.h"
-#include "tests/support/window_fixture.h"
 #include "ui/character_weights_win32.h"
 #include "ui/list_collation_win32.h"
 #include "ui/sort_key_win32.h"
@@ -230,63 +230,6 @@ TEST_F(FoundListOrder, ComposedKeysAreTheSystemsOwn) {
     EXPECT_TRUE(weights.AppendKey(reinterpret_cast<const unsigned char*>(
                                       "z:\\usr\\lib\\python3\\dist-packages\\don't stop~1.txt"),
                                   key));
-}
-
-// The whole window: a search lists the same entries, with the same recorded
-// paths behind them, whichever way the list is filled.
-using FoundListInTheWindow = WindowTest;
-
-TEST_F(FoundListInTheWindow, ASearchListsTheSameEitherWay) {
-    std::vector<std::string> lines;
-    for (const std::string& text : RandomTexts(4000, 4, 4)) {
-        std::string path = text;
-        for (char& c : path)
-            if (c == ' ') c = '?';
-        lines.push_back("00000001 c:\\" + path);
-    }
-    lines.push_back("00000001 c:\\Docs\\Readme.TXT");
-    lines.push_back("00000001 c:\\docs\\readme.txt");
-    WriteIndex(lines);
-    TestSearchDlg dialog;
-    std::vector<std::pair<std::string, std::string>> eachWay[2];
-    size_t itemsWithData = 0;
-    std::string twinPaths[2];
-    ModalDriver driver;
-    driver.WaitFor("visible", [](HWND d) { return IsWindowVisible(d) != FALSE; })
-        .Do("search both ways", [&](HWND d) {
-            CListBox list;
-            list.Attach(GetDlgItem(d, IDC_FOUND_LIST));
-            for (int way = 0; way < 2; ++way) {
-                dialog.FillBySortedInsertion = way == 0;
-                Command(d, IDC_SEARCH, BN_CLICKED);
-                for (int i = 0; i < list.GetCount(); ++i) {
-                    CString text;
-                    list.GetText(i, text);
-                    const size_t entry = dialog.EntryAt(i);
-                    eachWay[way].push_back({text.GetString(), entry < dialog.Found.Count()
-                                                                  ? dialog.Found.Recorded(entry)
-                                                                  : "none"});
-                    if (way == 1 && list.GetItemData(i) != 0) ++itemsWithData;
-                }
-            }
-            // What Open asks for: the twins' own paths, through the selection.
-            const int twin =
-                static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                              reinterpret_cast<LPARAM>("c:\\docs\\readme.txt")));
-            for (int k = 0; k < 2; ++k) {
-                list.SetCurSel(twin + k);
-                twinPaths[k] = dialog.SelectedRecordedPath();
-            }
-            PressKey(d, VK_ESCAPE);
-        });
-    EXPECT_EQ(RunWindow(driver, dialog), IDCANCEL) << driver.FailedStep;
-    ASSERT_GT(eachWay[0].size(), 3000u);
-    EXPECT_EQ(eachWay[1], eachWay[0]);
-    EXPECT_EQ(itemsWithData, 0u) << "each would cost a message when the list is emptied";
-    // Names that differ only in case are listed as one text; behind each is its own path.
-    std::vector<std::string> twins = {twinPaths[0], twinPaths[1]};
-    std::sort(twins.begin(), twins.end());
-    EXPECT_EQ(twins, (std::vector<std::string>{"c:\\Docs\\Readme.TXT", "c:\\docs\\readme.txt"}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The found list filled at once on a Japanese system (code page 932, the
 // suite runs under a Japanese locale) lists what adding each entry on its own
-// lists, item for item with its data; texts the code page does not define
-// are added one by one.
+// lists, item for item with the entry behind it; texts the code page does not
+// define are added one by one. With the program's manifest and without, as
+// the suite of the ANSI code page.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/sorted_list_box.h"
-#include "tests/support/window_fixture.h"
 
 namespace {
 
