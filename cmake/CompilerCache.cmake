@@ -17,9 +17,18 @@ else()
     set(cache_dir "$ENV{HOME}/.cache/ostrelzade/ccache")
 endif()
 
-# The sloppiness lets precompiled headers be cached; the size bounds the cache.
+# Bounded: the oldest objects go once the cache holds 2 GB (every configuration
+# of one version takes about 200 MB). A cache that cannot be written is not used.
+execute_process(COMMAND ${ZADE_ENV} "CCACHE_DIR=${cache_dir}" ${ZADE_CCACHE} --max-size=2G
+                RESULT_VARIABLE cache_set OUTPUT_QUIET ERROR_QUIET)
+if(NOT cache_set EQUAL 0)
+    message(STATUS "Compiler cache ${cache_dir} cannot be written: compiling without it")
+    return()
+endif()
+
+# The sloppiness lets precompiled headers be cached.
 set(launcher ${ZADE_ENV} "CCACHE_DIR=${cache_dir}" "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
-    CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=3G
+    CCACHE_NOHASHDIR=true
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${ZADE_CCACHE})
 set(CMAKE_C_COMPILER_LAUNCHER ${launcher})

@@ -26,7 +26,11 @@ function(zade_add_gtest name)
     endif()
 endfunction()
 
+option(ZADE_TEST_PCH "Precompile GoogleTest's header once for all suites" ON)
+
 # Compiles target with GoogleTest's header precompiled once for all suites.
 function(zade_use_test_pch target)
-    target_precompile_headers(${target} REUSE_FROM zade_test_pch)
+    if(ZADE_TEST_PCH)
+        target_precompile_headers(${target} REUSE_FROM zade_test_pch)
+    endif()
 endfunction()
