@@ -201,7 +201,7 @@ const char* const kPackages[] = {
 const char* const kModules[] = {
     "core",     "utils",       "base",      "compat",   "exceptions", "api",
     "models",   "views",       "forms",     "fields",   "admin",      "apps",
-    "config",   "settings",    "helpers",   "types",    "_version",   "version",
+    "config",   "settings",    "support",   "types",    "_version",   "version",
     "util",     "errors",      "constants", "main",     "cli",        "commands",
     "io",       "parser",      "lexer",     "tokens",   "formatters", "filters",
     "plugin",   "loader",      "registry",  "cache",    "storage",    "backends",
@@ -335,7 +335,7 @@ const char* const kExtensions[] = {".txt", ".pdf", ".docx", ".xlsx", ".odt", ".o
 
 const char* const kSourceNames[] = {"main",   "util", "parser",  "lexer",  "config", "server",
                                     "client", "app",  "index",   "router", "store",  "view",
-                                    "model",  "test", "helpers", "types",  "api",    "db"};
+                                    "model",  "test", "support", "types",  "api",    "db"};
 const char* const kSourceEndings[] = {".c",  ".h",  ".cpp",  ".hpp", ".js",   ".ts", ".py",
                                       ".go", ".rs", ".java", ".css", ".json", ".md"};
 

@@ -21,7 +21,7 @@ std::string KeyOf(LCID locale, const std::string& text) {
     return key;
 }
 
-// Where a special weight stands: the primary weights before it, counted down
+// Where a mark weight stands: the primary weights before it, counted down
 // from 0xFFFF, high byte first.
 void AppendPlace(size_t weightsBefore, std::string& key) {
     const unsigned place = 0xFFFFu - static_cast<unsigned>(weightsBefore);
@@ -57,7 +57,7 @@ void CharacterWeights::Measure(LCID locale) {
     const std::string x = one.substr(0, width);
     const std::string tail = one.substr(width);
     if (two != x + x + tail) return;
-    // Special weights stand before the tail's last byte.
+    // Mark weights stand before the tail's last byte.
     const std::string head = tail.substr(0, tail.size() - 1);
     const char last = tail.back();
 
@@ -74,28 +74,28 @@ void CharacterWeights::Measure(LCID locale) {
             memcpy(Weight[byte], weight.data(), width);
         } else if (single == tail) {
             if (KeyOf(locale, "x" + c) == one) Kinds[byte] = kIgnored;
-        } else if (single.size() == tail.size() + 2 + kSpecialWidth &&
+        } else if (single.size() == tail.size() + 2 + kMarkWidth &&
                    single.compare(0, head.size(), head) == 0 &&
                    single.compare(head.size(), 2, Place(0)) == 0 && single.back() == last) {
-            const std::string special = single.substr(head.size() + 2, kSpecialWidth);
-            if (KeyOf(locale, "x" + c) != x + head + Place(1) + special + last) continue;
-            Kinds[byte] = kSpecial;
-            memcpy(Weight[byte], special.data(), kSpecialWidth);
+            const std::string weight = single.substr(head.size() + 2, kMarkWidth);
+            if (KeyOf(locale, "x" + c) != x + head + Place(1) + weight + last) continue;
+            Kinds[byte] = kMark;
+            memcpy(Weight[byte], weight.data(), kMarkWidth);
         }
     }
     Width = width;
     Tail = tail;
 
-    // Special weights far along, several, of different characters, next to a
+    // Mark weights far along, several, of different characters, next to a
     // weightless one: where the form does not hold, those are left out.
-    std::string specials, ignored;
+    std::string marks, ignored;
     for (int byte = 1; byte < 256; ++byte) {
-        if (Kinds[byte] == kSpecial && specials.size() < 2) specials += static_cast<char>(byte);
+        if (Kinds[byte] == kMark && marks.size() < 2) marks += static_cast<char>(byte);
         if (Kinds[byte] == kIgnored && ignored.empty()) ignored += static_cast<char>(byte);
     }
-    if (specials.empty()) return;
-    const std::string h = specials.substr(0, 1);
-    const std::string other = specials.substr(specials.size() - 1);
+    if (marks.empty()) return;
+    const std::string h = marks.substr(0, 1);
+    const std::string other = marks.substr(marks.size() - 1);
     std::vector<std::string> samples = {h + h, "x" + h + h + "x", h + "x" + other + "xx" + h,
                                         "xyz" + other + "0" + h};
     for (size_t before : {2, 127, 128, 255, 256, 300, 1000})
@@ -107,7 +107,7 @@ void CharacterWeights::Measure(LCID locale) {
     for (const std::string& sample : samples) {
         if (HoldsAgainst(locale, sample)) continue;
         for (Kind& kind : Kinds)
-            if (kind == kSpecial || kind == kIgnored) kind = kUnknown;
+            if (kind == kMark || kind == kIgnored) kind = kUnknown;
         return;
     }
 }
@@ -125,11 +125,11 @@ bool CharacterWeights::AppendKey(const unsigned char* text, std::string& keys) c
     keys.resize(start + length * Width);
     char* out = &keys[start];
     size_t weights = 0;
-    // The special weights, each with the number of primary weights before it.
-    constexpr size_t kMostSpecials = 64;
-    uint16_t before[kMostSpecials];
-    unsigned char special[kMostSpecials];
-    size_t specials = 0;
+    // The mark weights, each with the number of primary weights before it.
+    constexpr size_t kMostMarks = 64;
+    uint16_t before[kMostMarks];
+    unsigned char mark[kMostMarks];
+    size_t marks = 0;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char byte = text[i];
         switch (Kinds[byte]) {
@@ -138,13 +138,13 @@ bool CharacterWeights::AppendKey(const unsigned char* text, std::string& keys) c
                 out += Width;
                 ++weights;
                 break;
-            case kSpecial:
-                if (specials == kMostSpecials || weights > 0xFFFF) {
+            case kMark:
+                if (marks == kMostMarks || weights > 0xFFFF) {
                     keys.resize(start);
                     return false;
                 }
-                before[specials] = static_cast<uint16_t>(weights);
-                special[specials++] = byte;
+                before[marks] = static_cast<uint16_t>(weights);
+                mark[marks++] = byte;
                 break;
             case kIgnored:
                 break;
@@ -155,9 +155,9 @@ bool CharacterWeights::AppendKey(const unsigned char* text, std::string& keys) c
     }
     keys.resize(start + weights * Width);
     keys.append(Tail, 0, Tail.size() - 1);
-    for (size_t s = 0; s < specials; ++s) {
+    for (size_t s = 0; s < marks; ++s) {
         AppendPlace(before[s], keys);
-        keys.append(reinterpret_cast<const char*>(Weight[special[s]]), kSpecialWidth);
+        keys.append(reinterpret_cast<const char*>(Weight[mark[s]]), kMarkWidth);
     }
     keys += Tail.back();
     return true;

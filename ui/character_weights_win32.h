@@ -2,8 +2,9 @@
 // of the code page's single-byte characters whose keys this table knows, in
 // the form LCMapStringW gives (LCMAP_SORTKEY | NORM_IGNORECASE): one primary
 // weight per letter, digit or symbol; then the further levels, empty for
-// these characters; word sort's special weights (hyphen, apostrophe, control
-// characters) among them, each with its place; a soft hyphen weighs nothing.
+// these characters; among them the weights word sort gives marks (hyphen,
+// apostrophe, control characters) apart from the letters, each with its
+// place; a soft hyphen weighs nothing.
 //
 // Every character's weights are measured with LCMapStringW, and the whole
 // form is held against it on sample texts, once per locale: where it does not
@@ -24,17 +25,17 @@ public:
     // the table knows every byte of it; otherwise false, keys unchanged.
     bool AppendKey(const unsigned char* text, std::string& keys) const;
 
-    enum Kind : unsigned char { kUnknown, kWeight, kSpecial, kIgnored };
+    enum Kind : unsigned char { kUnknown, kWeight, kMark, kIgnored };
 
 private:
     static constexpr size_t kLongestWeight = 4;
-    static constexpr size_t kSpecialWidth = 2;
+    static constexpr size_t kMarkWidth = 2;
 
     void Measure(LCID locale);
     bool HoldsAgainst(LCID locale, const std::string& text) const;
 
     size_t Width = 0;  // bytes of one primary weight; 0: nothing known
     Kind Kinds[256] = {};
-    unsigned char Weight[256][kLongestWeight] = {};  // primary, or special weight
+    unsigned char Weight[256][kLongestWeight] = {};  // primary, or mark weight
     std::string Tail;                                // the key of no weight at all
 };
