@@ -20,13 +20,14 @@
 
 #include "indexer/file_table.h"
 #include "indexer/ntfs_format.h"
+#include "tests/file_table/support_dir.h"
 #include "tests/file_table/table_text.h"
 
 extern char** environ;
 
 namespace {
 
-const std::string kSupport = ZADE_TEST_SUPPORT_DIR;
+const std::string kSupport = kTestSupportDir;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

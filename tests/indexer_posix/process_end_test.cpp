@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "indexer/build_job.h"
+#include "tests/indexer_posix/probe_path.h"
 #include "tests/indexer_posix/tree_build.h"
 
 namespace {
@@ -29,7 +30,7 @@ Outcome Probe(const std::vector<std::string>& args) {
     Outcome outcome{-1, ""};
     int out[2];
     if (pipe(out) != 0) return outcome;
-    std::vector<char*> argv = {const_cast<char*>(ZADE_BUILD_PROBE)};
+    std::vector<char*> argv = {const_cast<char*>(kBuildProbe)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const pid_t child = fork();
@@ -55,7 +56,7 @@ Outcome Probe(const std::vector<std::string>& args) {
 pid_t StartProbe(const std::vector<std::string>& args) {
     const pid_t child = fork();
     if (child == 0) {
-        std::vector<char*> argv = {const_cast<char*>(ZADE_BUILD_PROBE)};
+        std::vector<char*> argv = {const_cast<char*>(kBuildProbe)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
