@@ -32,9 +32,15 @@ whole_index() {
         ! tr -d '\r' < "$file" | LC_ALL=C grep -qv '^[0-9a-f]\{8\} z:\\[^ ]*$' &&
         [ -z "$(tr -d '\r' < "$file" | sort | uniq -d)" ]
 }
+# Each quit or drop gets this long to end; one that has not (a hang in the
+# program or in the host) is ended, and counted by how it ended, so that the
+# rest of the suite still runs and says what happened.
+patience=300
 # How a process ended, a signal named as one.
 ending() {
-    if [ "$1" -gt 128 ] && signal=$(kill -l $(($1 - 128)) 2>/dev/null); then
+    if [ "$1" = 124 ]; then
+        echo "no end within $patience s (ended by the suite)"
+    elif [ "$1" -gt 128 ] && signal=$(kill -l $(($1 - 128)) 2>/dev/null); then
         echo "exit status $1 (SIG$signal)"
     else
         echo "exit status $1"
@@ -46,7 +52,8 @@ for mode in quit drop; do
     for round in $(seq 1 5); do
         printf '%s\r\n' "$old" > "$out/index.txt"
         code=0
-        result=$("$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1) || code=$?
+        result=$(timeout -k 10 $patience "$wine_run" "$probe" "$mode" "$(dos "$tree")" "$index" 300 2>&1) ||
+            code=$?
         if [ $code != 0 ] && [ $mode = quit ]; then
             crashes=$((crashes + 1))
             echo "quit $round ended badly, $(ending $code): $result"
@@ -60,7 +67,7 @@ for mode in quit drop; do
             # other holds), and the server kills the process after its timeout
             # (status 137). Windows runs no code in ended threads.
             dropped_badly=$((dropped_badly + 1))
-            echo "drop $round: the host ended the process with $(ending $code): $result"
+            echo "drop $round: $(ending $code), judged by its index: $result"
         fi
         rounds=$((rounds + 1))
         case $result in *midway*) midway=$((midway + 1)) ;; esac
@@ -72,7 +79,7 @@ for mode in quit drop; do
         if [ $mode = quit ] && [ "$(temporaries)" != 0 ]; then fail "quit $round left its file"; fi
     done
 done
-echo "quit and drop: $rounds tries, $crashes quits ended badly, $dropped_badly drops ended by the host, $midway during the build"
+echo "quit and drop: $rounds tries, $crashes quits ended badly, $dropped_badly drops not ending with 0, $midway during the build"
 [ $crashes = 0 ] || fail "a quit did not exit 0"
 [ $midway = $rounds ] || fail "not every quit landed during a build"
 
