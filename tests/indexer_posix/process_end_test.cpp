@@ -34,14 +34,20 @@ std::string Ending(const Outcome& outcome) {
     return "exit status " + std::to_string(outcome.Status);
 }
 
+// The probe's command line, made before the fork so that the child only execs.
+std::vector<char*> ProbeArgv(const std::vector<std::string>& args) {
+    std::vector<char*> argv = {const_cast<char*>(kBuildProbe)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs the probe without a shell, so no path needs quoting, and keeps its output.
 Outcome Probe(const std::vector<std::string>& args) {
     Outcome outcome{-1, ""};
     int out[2];
     if (pipe(out) != 0) return outcome;
-    std::vector<char*> argv = {const_cast<char*>(kBuildProbe)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ProbeArgv(args);
     const pid_t child = fork();
     if (child == 0) {
         close(out[0]);
@@ -64,11 +70,9 @@ Outcome Probe(const std::vector<std::string>& args) {
 }
 
 pid_t StartProbe(const std::vector<std::string>& args) {
+    std::vector<char*> argv = ProbeArgv(args);
     const pid_t child = fork();
     if (child == 0) {
-        std::vector<char*> argv = {const_cast<char*>(kBuildProbe)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
